@@ -53,6 +53,6 @@ target_include_directories(Grelvane PUBLIC "${PROJECT_SOURCE_DIR}")
 
 # The VST3 format target needs the processor; it joins the default build once
 # targets/ provides it.
-if(NOT EXISTS "${PROJECT_SOURCE_DIR}/targets/CMakeLists.txt")
+if(NOT GRELVANE_BUILD_PLUGINS OR NOT EXISTS "${PROJECT_SOURCE_DIR}/targets/CMakeLists.txt")
     set_target_properties(Grelvane_VST3 PROPERTIES EXCLUDE_FROM_ALL TRUE)
 endif()

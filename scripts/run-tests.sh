@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite.
+# Installs what is missing, builds everything and runs the whole test suite:
+# the full suite in the test build, then the concurrency tests under
+# ThreadSanitizer.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/setup.sh"
@@ -9,3 +11,13 @@ build="$top/build/test"
 configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRELVANE_CHECKED=ON -DGRELVANE_WERROR=ON
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+# Only the tests labelled "concurrency" are built here: a sanitizer build of
+# everything else would add nothing the race detector is for.
+tsan="$top/build/tsan"
+configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRELVANE_CHECKED=ON -DGRELVANE_SANITIZE=thread \
+    -DGRELVANE_TEST_LABELS=concurrency -DGRELVANE_BUILD_TOOLS=OFF -DGRELVANE_BUILD_BENCHMARKS=OFF \
+    -DGRELVANE_BUILD_PLUGINS=OFF
+cmake --build "$tsan" -j "$jobs"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -L concurrency
