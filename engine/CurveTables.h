@@ -1,0 +1,28 @@
+#pragma once
+
+#include <array>
+
+// The constant curve tables behind the tube and transformer models, read with
+// linear interpolation. The data lives in CurveTables.cpp, written by
+// tools/curvegen.
+namespace grelvane
+{
+// Entry i stands for a magnitude of i / 281.471 (0 to 0.707).
+extern const std::array<float, 200> coreCurve;
+
+// Entry i stands for a magnitude of i / 142.143 (0 to 1.4). asymCurvePos falls
+// from 0 and only its magnitudes are used; asymCurveNeg rises from 0.
+extern const std::array<float, 200> asymCurvePos;
+extern const std::array<float, 200> asymCurveNeg;
+
+// Entry i stands for a ratio u = i / 142.143; the ratio |a| / (|a| + 3) stays
+// below 1, so entries past 143 are never reached.
+extern const std::array<float, 200> ratioCurveA;
+extern const std::array<float, 200> ratioCurveB;
+extern const std::array<float, 200> ratioCurveC;
+
+// Entry i stands for the input x = -12 + i * 24 / 4096; entry 2048 is x = 0.
+extern const std::array<float, 4097> analogTube1Curve;
+extern const std::array<float, 4097> analogTube2Curve;
+extern const std::array<float, 4097> analogTube3Curve;
+} // namespace grelvane
