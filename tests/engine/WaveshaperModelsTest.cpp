@@ -330,24 +330,14 @@ TEST(WaveshaperModels, NonFiniteInputsStayInsideTheTables)
 {
     // A NaN or an infinity must never turn into a table index outside the
     // table; the saturating table models give a bounded value.
-    const std::vector<NamedModel> tableModels{
-        {"Warm Tube", shapeWarmTube},
-        {"Analog Tube I", shapeAnalogTube1},
-        {"Analog Tube II", shapeAnalogTube2},
-        {"Analog Tube III", shapeAnalogTube3},
-        {"Console I", shapeConsole1},
-        {"Console II", shapeConsole2},
-        {"Console III", shapeConsole3},
-        {"Console IV", shapeConsole4},
-        {"UK 73", shapeUK73},
-        {"UK 4K", shapeUK4K},
-    };
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
-    for (const auto& model : tableModels)
+    // The tube and transformer models, the ones that read curve tables.
+    for (size_t index : {0, 1, 2, 3, 6, 7, 8, 9, 10, 11})
         for (float x : {nan, -nan, inf, -inf, 3e38f, -3e38f})
         {
+            const auto& model = allModels[index];
             const float y = model.function(x);
             EXPECT_TRUE(std::isfinite(y) && std::abs(y) < 3.0f)
                 << model.name << " at " << x << " gives " << y;
