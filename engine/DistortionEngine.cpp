@@ -1,0 +1,352 @@
+#include "engine/DistortionEngine.h"
+
+#include "engine/WaveshaperModels.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float shelfQ = 0.707f;
+constexpr float focusFrequency = 2000.0f;
+constexpr float toneFrequency = 700.0f;
+constexpr double twoPiTimesTenHz = 62.83185307179586;
+
+int factorForChoice(int choice) noexcept
+{
+    return choice <= 0 ? 1 : (choice == 1 ? 2 : 4);
+}
+
+// The filters cannot take a cutoff at or above the Nyquist frequency, which a
+// low host rate would otherwise hand them.
+float limitBelowNyquist(float hz, double rate) noexcept
+{
+    return std::min(hz, 0.95f * static_cast<float>(rate * 0.5));
+}
+
+std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler(int numChannels, int numStages)
+{
+    return std::make_unique<juce::dsp::Oversampling<float>>(
+        static_cast<std::size_t>(numChannels), static_cast<std::size_t>(numStages),
+        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+}
+} // namespace
+
+DistortionEngine::DistortionEngine()
+{
+    for (std::size_t i = 0; i < modules.size(); ++i)
+        modules[i].setAlgorithm(grelvane::moduleAlgorithms[i]);
+}
+
+DistortionEngine::~DistortionEngine() = default;
+
+//==============================================================================
+void DistortionEngine::prepare(double newSampleRate, int newMaxBlockSize, int newNumChannels)
+{
+    sampleRate = newSampleRate;
+    maxBlockSize = newMaxBlockSize;
+    numChannels = std::max(newNumChannels, 1);
+
+    oversampler2x = makeOversampler(numChannels, 1);
+    oversampler4x = makeOversampler(numChannels, 2);
+    oversampler2x->initProcessing(static_cast<std::size_t>(maxBlockSize));
+    oversampler4x->initProcessing(static_cast<std::size_t>(maxBlockSize));
+
+    const juce::dsp::ProcessSpec spec{sampleRate, static_cast<juce::uint32>(maxBlockSize),
+                                      static_cast<juce::uint32>(numChannels)};
+    lowCutFilter.prepare(spec);
+    highCutFilter.prepare(spec);
+    lowCutFilter.setType(juce::dsp::StateVariableTPTFilterType::highpass);
+    highCutFilter.setType(juce::dsp::StateVariableTPTFilterType::lowpass);
+    focusShelf.prepare(spec);
+    toneLowShelf.prepare(spec);
+    toneHighShelf.prepare(spec);
+
+    dcCoefficient = static_cast<float>(1.0 - twoPiTimesTenHz / sampleRate);
+    dcPrevInput.fill(0.0f);
+    dcPrevOutput.fill(0.0f);
+
+    // Everything stored so far, the factor included, applies now.
+    applyPendingChanges(true);
+
+    latency2x.store(juce::roundToInt(oversampler2x->getLatencyInSamples()));
+    latency4x.store(juce::roundToInt(oversampler4x->getLatencyInSamples()));
+    hostSampleRate.store(sampleRate);
+    prepared.store(true);
+}
+
+//==============================================================================
+int DistortionEngine::getLatencySamples() const noexcept
+{
+    switch (oversamplingFactor.load())
+    {
+        case 2:
+            return latency2x.load();
+        case 4:
+            return latency4x.load();
+        default:
+            return 0;
+    }
+}
+
+//==============================================================================
+void DistortionEngine::setLowCut(float hz) noexcept
+{
+    lowCutHz.setIfChanged(hz < 20.0f ? 20.0f : std::min(hz, 2000.0f));
+}
+
+void DistortionEngine::setHighCut(float hz) noexcept
+{
+    highCutHz.setIfChanged(hz < 1000.0f ? 1000.0f : std::min(hz, 20000.0f));
+}
+
+void DistortionEngine::setTone(float amount) noexcept
+{
+    toneAmount.setIfChanged(amount < -100.0f ? -100.0f : std::min(amount, 100.0f));
+}
+
+void DistortionEngine::setFocus(float amount) noexcept
+{
+    focusAmount.setIfChanged(amount < 0.0f ? 0.0f : std::min(amount, 100.0f));
+}
+
+void DistortionEngine::setOversampling(int choice)
+{
+    const int factor = factorForChoice(choice);
+
+    if (oversamplingFactor.exchange(factor) == factor)
+        return;
+
+    if (prepared.load() && onLatencyChanged)
+        onLatencyChanged();
+}
+
+void DistortionEngine::setModuleDrive(int module, float dB) noexcept
+{
+    controls(module).driveGain.setIfChanged(juce::Decibels::decibelsToGain(dB));
+}
+
+void DistortionEngine::setModuleMix(int module, float amount) noexcept
+{
+    controls(module).mixAmount.setIfChanged(amount);
+}
+
+void DistortionEngine::setModuleOutput(int module, float dB) noexcept
+{
+    controls(module).outputGain.setIfChanged(juce::Decibels::decibelsToGain(dB));
+}
+
+void DistortionEngine::setModuleBand(int module, float loHz, float hiHz) noexcept
+{
+    auto& band = controls(module).band;
+    const auto [low, high] = DistortionModule::applyBandRule(moduleRateForBandRule(), loHz, hiHz);
+    const auto [storedLow, storedHigh] = band.load();
+
+    if (grelvane::approximatelyEqual(low, storedLow) && grelvane::approximatelyEqual(high, storedHigh))
+        return;
+
+    band.store(low, high);
+}
+
+void DistortionEngine::setModuleModel(int module, int model) noexcept
+{
+    const int algorithm = grelvane::moduleAlgorithms[static_cast<std::size_t>(module)];
+    controls(module).model.store(DistortionModule::applyModelRule(algorithm, model),
+                                 std::memory_order_release);
+}
+
+double DistortionEngine::moduleRateForBandRule() const noexcept
+{
+    // The modules run at the oversampled rate once prepared.
+    if (!prepared.load())
+        return 44100.0;
+    return hostSampleRate.load() * oversamplingFactor.load();
+}
+
+//==============================================================================
+void DistortionEngine::applyPendingChanges(bool everything) noexcept
+{
+    // The factor first: re-preparing lets the smoothers jump to the targets
+    // they had, and the changes below then ramp from there.
+    const int factor = oversamplingFactor.load();
+    if (everything || factor != applied.oversamplingFactor)
+    {
+        applied.oversamplingFactor = factor;
+        if (everything)
+            for (int m = 0; m < numModules; ++m)
+                applyModuleChanges(m, true);
+        prepareModules();
+    }
+
+    const auto takeChange =
+        [everything](const grelvane::CountedValue& value, std::uint32_t& seen, auto&& apply)
+    {
+        const auto snapshot = value.load();
+        if (everything || snapshot.changes != seen)
+        {
+            seen = snapshot.changes;
+            apply(snapshot.value);
+        }
+    };
+
+    takeChange(lowCutHz, applied.lowCut, [this](float v) { updateLowCut(v); });
+    takeChange(highCutHz, applied.highCut, [this](float v) { updateHighCut(v); });
+    takeChange(focusAmount, applied.focus, [this](float v) { updateFocus(v); });
+    takeChange(toneAmount, applied.tone, [this](float v) { updateTone(v); });
+
+    for (int m = 0; m < numModules; ++m)
+        applyModuleChanges(m, false);
+}
+
+void DistortionEngine::applyModuleChanges(int m, bool everything) noexcept
+{
+    auto& module = modules[static_cast<std::size_t>(m)];
+    auto& published = controls(m);
+    auto& seen = applied.modules[static_cast<std::size_t>(m)];
+
+    const auto takeTarget =
+        [everything](const grelvane::CountedValue& value, std::uint32_t& seenChanges, auto&& apply)
+    {
+        const auto snapshot = value.load();
+        if (everything || snapshot.changes != seenChanges)
+        {
+            seenChanges = snapshot.changes;
+            apply(snapshot.value);
+        }
+    };
+
+    takeTarget(published.driveGain, seen.drive, [&module](float v) { module.setDriveTarget(v); });
+    takeTarget(published.mixAmount, seen.mix, [&module](float v) { module.setMixTarget(v); });
+    takeTarget(published.outputGain, seen.output, [&module](float v) { module.setOutputTarget(v); });
+
+    const auto bandWord = published.band.loadWord();
+    if (everything || bandWord != seen.band)
+    {
+        seen.band = bandWord;
+        const auto [low, high] = grelvane::SharedBand::unpack(bandWord);
+        module.setBand(low, high);
+    }
+
+    const int model = published.model.load(std::memory_order_acquire);
+    if (model != module.getModel())
+        module.setModel(model);
+}
+
+void DistortionEngine::updateLowCut(float hz) noexcept
+{
+    lowCutFilter.setCutoffFrequency(limitBelowNyquist(hz, sampleRate));
+}
+
+void DistortionEngine::updateHighCut(float hz) noexcept
+{
+    highCutFilter.setCutoffFrequency(limitBelowNyquist(hz, sampleRate));
+}
+
+void DistortionEngine::updateFocus(float amount) noexcept
+{
+    const float gainDb = amount / 100.0f * 6.0f;
+    *focusShelf.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf(
+        sampleRate, focusFrequency, shelfQ, juce::Decibels::decibelsToGain(gainDb));
+}
+
+void DistortionEngine::updateTone(float amount) noexcept
+{
+    // Positive tone lowers the lows and raises the highs by the same amount.
+    const float gainDb = amount / 100.0f * 6.0f;
+    *toneLowShelf.state = juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf(
+        sampleRate, toneFrequency, shelfQ, juce::Decibels::decibelsToGain(-gainDb));
+    *toneHighShelf.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf(
+        sampleRate, toneFrequency, shelfQ, juce::Decibels::decibelsToGain(gainDb));
+}
+
+void DistortionEngine::prepareModules() noexcept
+{
+    const int factor = applied.oversamplingFactor;
+    const juce::dsp::ProcessSpec spec{sampleRate * factor, static_cast<juce::uint32>(maxBlockSize * factor),
+                                      static_cast<juce::uint32>(numChannels)};
+    for (auto& module : modules)
+        module.prepare(spec);
+}
+
+juce::dsp::Oversampling<float>* DistortionEngine::activeOversampler() const noexcept
+{
+    switch (applied.oversamplingFactor)
+    {
+        case 2:
+            return oversampler2x.get();
+        case 4:
+            return oversampler4x.get();
+        default:
+            return nullptr;
+    }
+}
+
+//==============================================================================
+void DistortionEngine::process(juce::AudioBuffer<float>& buffer) noexcept
+{
+    applyPendingChanges(false);
+
+    const int channels = std::min({buffer.getNumChannels(), numChannels, maxChannels});
+    const int total = buffer.getNumSamples();
+    if (channels <= 0 || total <= 0)
+        return;
+
+    const juce::dsp::AudioBlock<float> whole(buffer.getArrayOfWritePointers(),
+                                             static_cast<std::size_t>(channels),
+                                             static_cast<std::size_t>(total));
+
+    // Hosts may send more than they announced; the oversamplers hold no more.
+    for (int start = 0; start < total; start += maxBlockSize)
+        processPiece(whole.getSubBlock(static_cast<std::size_t>(start),
+                                       static_cast<std::size_t>(std::min(maxBlockSize, total - start))));
+}
+
+void DistortionEngine::processPiece(juce::dsp::AudioBlock<float> block) noexcept
+{
+    const juce::dsp::ProcessContextReplacing<float> context(block);
+    lowCutFilter.process(context);
+    highCutFilter.process(context);
+    focusShelf.process(context);
+
+    if (auto* oversampler = activeOversampler())
+    {
+        auto upsampled =
+            oversampler->processSamplesUp(block).getSubsetChannelBlock(0, block.getNumChannels());
+        for (auto& module : modules)
+            module.process(upsampled);
+        oversampler->processSamplesDown(block);
+    }
+    else
+    {
+        for (auto& module : modules)
+            module.process(block);
+    }
+
+    toneLowShelf.process(context);
+    toneHighShelf.process(context);
+    processDcBlocker(block);
+}
+
+void DistortionEngine::processDcBlocker(juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const float r = dcCoefficient;
+    const auto channels = std::min<std::size_t>(block.getNumChannels(), maxChannels);
+
+    for (std::size_t c = 0; c < channels; ++c)
+    {
+        float* samples = block.getChannelPointer(c);
+        float x1 = dcPrevInput[c];
+        float y1 = dcPrevOutput[c];
+
+        for (std::size_t n = 0; n < block.getNumSamples(); ++n)
+        {
+            const float x = samples[n];
+            const float y = r * y1 + (x - x1);
+            samples[n] = y;
+            x1 = x;
+            y1 = y;
+        }
+
+        dcPrevInput[c] = x1;
+        dcPrevOutput[c] = y1;
+    }
+}
