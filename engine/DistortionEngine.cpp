@@ -302,9 +302,8 @@ void DistortionEngine::process(juce::AudioBuffer<float>& buffer) noexcept
 
 void DistortionEngine::processPiece(juce::dsp::AudioBlock<float> block) noexcept
 {
+    processCutFilters(block);
     const juce::dsp::ProcessContextReplacing<float> context(block);
-    lowCutFilter.process(context);
-    highCutFilter.process(context);
     focusShelf.process(context);
 
     if (auto* oversampler = activeOversampler())
@@ -324,6 +323,26 @@ void DistortionEngine::processPiece(juce::dsp::AudioBlock<float> block) noexcept
     toneLowShelf.process(context);
     toneHighShelf.process(context);
     processDcBlocker(block);
+}
+
+void DistortionEngine::processCutFilters(juce::dsp::AudioBlock<float>& block) noexcept
+{
+    // Sample by sample across both filters and channels, rather than one
+    // filter and channel at a time: the independent filter chains overlap.
+    const auto channels = block.getNumChannels();
+    std::array<float*, maxChannels> samples{};
+    for (std::size_t c = 0; c < channels; ++c)
+        samples[c] = block.getChannelPointer(c);
+
+    for (std::size_t n = 0; n < block.getNumSamples(); ++n)
+        for (std::size_t c = 0; c < channels; ++c)
+        {
+            const auto ch = static_cast<int>(c);
+            samples[c][n] = highCutFilter.processSample(ch, lowCutFilter.processSample(ch, samples[c][n]));
+        }
+
+    lowCutFilter.snapToZero();
+    highCutFilter.snapToZero();
 }
 
 void DistortionEngine::processDcBlocker(juce::dsp::AudioBlock<float>& block) noexcept

@@ -144,6 +144,7 @@ private:
     void updateTone(float amount) noexcept;
     void prepareModules() noexcept;
     void processPiece(juce::dsp::AudioBlock<float> block) noexcept;
+    void processCutFilters(juce::dsp::AudioBlock<float>& block) noexcept;
     void processDcBlocker(juce::dsp::AudioBlock<float>& block) noexcept;
     juce::dsp::Oversampling<float>* activeOversampler() const noexcept;
 

@@ -137,15 +137,15 @@ void DistortionModule::process(juce::dsp::AudioBlock<float>& block) noexcept
 template <int numChannels>
 void DistortionModule::processFrames(float* const* channels, std::size_t numSamples) noexcept
 {
+    // The per-sample state lives in locals for the block: the crossovers are
+    // calls the compiler cannot see into, and would make it reload every member.
     const auto& table = *antiderivativeTable;
     const bool studioTape = algorithm == 1 && model == 1;
+    auto previous = previousInput;
+    auto integralOfPrevious = previousIntegral;
 
-    for (std::size_t n = 0; n < numSamples; ++n)
+    const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
     {
-        const float drive = driveGain.getNextValue();
-        const float mix = mixAmount.getNextValue();
-        const float output = outputGain.getNextValue();
-
         for (int c = 0; c < numChannels; ++c)
         {
             const auto ch = static_cast<std::size_t>(c);
@@ -163,11 +163,34 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
             const float equalised = studioTape ? static_cast<float>(tapeEq[ch].processSample(band)) : band;
             const float driven = equalised * drive;
             const float integral = table.lookup(driven);
-            const float shaped = table.shapeStep(previousInput[ch], previousIntegral[ch], driven, integral);
-            previousInput[ch] = driven;
-            previousIntegral[ch] = integral;
+            const float shaped = table.shapeStep(previous[ch], integralOfPrevious[ch], driven, integral);
+            previous[ch] = driven;
+            integralOfPrevious[ch] = integral;
 
             sample = ((shaped - band) * mix + x) * output;
         }
+    };
+
+    if (driveGain.isSmoothing() || mixAmount.isSmoothing() || outputGain.isSmoothing())
+    {
+        // The smoothers advance once per frame, shared by the channels.
+        for (std::size_t n = 0; n < numSamples; ++n)
+        {
+            const float drive = driveGain.getNextValue();
+            const float mix = mixAmount.getNextValue();
+            const float output = outputGain.getNextValue();
+            processFrame(n, drive, mix, output);
+        }
     }
+    else
+    {
+        const float drive = driveGain.getTargetValue();
+        const float mix = mixAmount.getTargetValue();
+        const float output = outputGain.getTargetValue();
+        for (std::size_t n = 0; n < numSamples; ++n)
+            processFrame(n, drive, mix, output);
+    }
+
+    previousInput = previous;
+    previousIntegral = integralOfPrevious;
 }
