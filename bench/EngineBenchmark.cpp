@@ -7,6 +7,7 @@
 #include "engine/AntiderivativeTable.h"
 #include "engine/DistortionEngine.h"
 #include "engine/WaveshaperModels.h"
+#include "tests/engine/EngineTestSignals.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
@@ -33,26 +34,11 @@ int factorOfChoice(int choice)
     return choice == 0 ? 1 : (choice == 1 ? 2 : 4);
 }
 
-juce::AudioBuffer<float> makeInput()
-{
-    juce::AudioBuffer<float> buffer(numChannels, blockSize);
-    juce::Random random(3);
-    const double twoPi = 2.0 * juce::MathConstants<double>::pi;
-    for (int c = 0; c < numChannels; ++c)
-        for (int n = 0; n < blockSize; ++n)
-        {
-            const double t = n / hostRate;
-            const double tones = 0.4 * std::sin(twoPi * 187.5 * t) + 0.2 * std::sin(twoPi * 2906.25 * t + c);
-            buffer.setSample(c, n, static_cast<float>(tones) + 0.1f * (random.nextFloat() * 2.0f - 1.0f));
-        }
-    return buffer;
-}
-
 // Runs one block per iteration on a fresh copy of the same input.
 template <typename Process>
 void runBlocks(benchmark::State& state, Process&& process)
 {
-    const auto input = makeInput();
+    const auto input = grelvane::test::makeTestSignal(numChannels, blockSize, hostRate, 0.5f);
     juce::AudioBuffer<float> work(numChannels, blockSize);
 
     for (auto _ : state)

@@ -23,6 +23,19 @@ float limitBelowNyquist(float hz, double rate) noexcept
     return std::min(hz, 0.95f * static_cast<float>(rate * 0.5));
 }
 
+// Hands the published value to apply when it changed since the count last
+// seen, or always.
+template <typename Apply>
+void takeChange(const grelvane::CountedValue& value, std::uint32_t& seen, bool always, Apply&& apply) noexcept
+{
+    const auto snapshot = value.load();
+    if (always || snapshot.changes != seen)
+    {
+        seen = snapshot.changes;
+        apply(snapshot.value);
+    }
+}
+
 std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler(int numChannels, int numStages)
 {
     return std::make_unique<juce::dsp::Oversampling<float>>(
@@ -43,7 +56,8 @@ DistortionEngine::~DistortionEngine() = default;
 void DistortionEngine::prepare(double newSampleRate, int newMaxBlockSize, int newNumChannels)
 {
     sampleRate = newSampleRate;
-    maxBlockSize = newMaxBlockSize;
+    // Some hosts announce a block size of 0; the pieces process() cuts must not be empty.
+    maxBlockSize = std::max(newMaxBlockSize, 1);
     numChannels = std::max(newNumChannels, 1);
 
     oversampler2x = makeOversampler(numChannels, 1);
@@ -177,21 +191,10 @@ void DistortionEngine::applyPendingChanges(bool everything) noexcept
         prepareModules();
     }
 
-    const auto takeChange =
-        [everything](const grelvane::CountedValue& value, std::uint32_t& seen, auto&& apply)
-    {
-        const auto snapshot = value.load();
-        if (everything || snapshot.changes != seen)
-        {
-            seen = snapshot.changes;
-            apply(snapshot.value);
-        }
-    };
-
-    takeChange(lowCutHz, applied.lowCut, [this](float v) { updateLowCut(v); });
-    takeChange(highCutHz, applied.highCut, [this](float v) { updateHighCut(v); });
-    takeChange(focusAmount, applied.focus, [this](float v) { updateFocus(v); });
-    takeChange(toneAmount, applied.tone, [this](float v) { updateTone(v); });
+    takeChange(lowCutHz, applied.lowCut, everything, [this](float v) { updateLowCut(v); });
+    takeChange(highCutHz, applied.highCut, everything, [this](float v) { updateHighCut(v); });
+    takeChange(focusAmount, applied.focus, everything, [this](float v) { updateFocus(v); });
+    takeChange(toneAmount, applied.tone, everything, [this](float v) { updateTone(v); });
 
     for (int m = 0; m < numModules; ++m)
         applyModuleChanges(m, false);
@@ -203,20 +206,10 @@ void DistortionEngine::applyModuleChanges(int m, bool everything) noexcept
     auto& published = controls(m);
     auto& seen = applied.modules[static_cast<std::size_t>(m)];
 
-    const auto takeTarget =
-        [everything](const grelvane::CountedValue& value, std::uint32_t& seenChanges, auto&& apply)
-    {
-        const auto snapshot = value.load();
-        if (everything || snapshot.changes != seenChanges)
-        {
-            seenChanges = snapshot.changes;
-            apply(snapshot.value);
-        }
-    };
-
-    takeTarget(published.driveGain, seen.drive, [&module](float v) { module.setDriveTarget(v); });
-    takeTarget(published.mixAmount, seen.mix, [&module](float v) { module.setMixTarget(v); });
-    takeTarget(published.outputGain, seen.output, [&module](float v) { module.setOutputTarget(v); });
+    takeChange(published.driveGain, seen.drive, everything, [&module](float v) { module.setDriveTarget(v); });
+    takeChange(published.mixAmount, seen.mix, everything, [&module](float v) { module.setMixTarget(v); });
+    takeChange(published.outputGain, seen.output, everything,
+               [&module](float v) { module.setOutputTarget(v); });
 
     const auto bandWord = published.band.loadWord();
     if (everything || bandWord != seen.band)

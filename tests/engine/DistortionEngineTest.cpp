@@ -335,6 +335,18 @@ TEST(DistortionEngine, LongBlocksAreProcessedInPreparedPieces)
     }
 }
 
+TEST(DistortionEngine, AnnouncedBlockSizeOfZeroStillProcesses)
+{
+    DistortionEngine engine;
+    engine.prepare(48000.0, 0, 2);
+    engine.setModuleMix(0, 1.0f);
+    auto buffer = makeTestSignal(2, 64, 48000.0);
+    const auto input = buffer;
+    engine.process(buffer);
+    EXPECT_TRUE(allFinite(buffer));
+    EXPECT_NE(buffer.getSample(0, 63), input.getSample(0, 63));
+}
+
 TEST(DistortionEngine, ChangesApplyAtTheNextBlock)
 {
     DistortionEngine engine;
