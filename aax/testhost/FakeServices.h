@@ -1,0 +1,119 @@
+#pragma once
+
+#include "aax/AAX_HostInterfaces.h"
+#include "aax/testhost/FakeHost.h"
+
+#include <map>
+
+// The fake host's run-time services. Every operation records its call; those
+// that write out-values write fixed, plausible ones.
+namespace aaxtest
+{
+// The object given to the entry points: hands out the host's services.
+class FakeRoot final : public FakeInterface<IACFUnknown>
+{
+public:
+    explicit FakeRoot(FakeHost& host);
+};
+
+class FakeComponentFactory final : public FakeInterface<IACFComponentFactory>
+{
+public:
+    explicit FakeComponentFactory(FakeHost& host);
+
+    ACFResult CreateInstance(const ACFIdentifier& classID, IACFUnknown* outer, const ACFIdentifier& iid,
+                             void** out) override;
+};
+
+class FakeHostServices final : public FakeInterface<AAX_IACFHostServices_V3>
+{
+public:
+    explicit FakeHostServices(FakeHost& host);
+
+    AAX_ResultCode Operation1() override { return record(1); }
+    AAX_ResultCode Trace(int32_t priority, const char* message) override
+    {
+        return record(2, priority, message);
+    }
+    AAX_ResultCode Operation3() override { return record(3); }
+    AAX_ResultCode HandleAssertionFailure(const char* sourcePath, int32_t line, const char* condition,
+                                          int32_t flags) override
+    {
+        return record(4, sourcePath, line, condition, flags);
+    }
+};
+
+class FakeAutomationDelegate final : public FakeInterface<AAX_IACFAutomationDelegate>
+{
+public:
+    explicit FakeAutomationDelegate(FakeHost& host);
+
+    AAX_ResultCode RegisterParameter(const char* id) override { return record(1, id); }
+    AAX_ResultCode UnregisterParameter(const char* id) override { return record(2, id); }
+    AAX_ResultCode PostSetValueRequest(const char* id, double value) override { return record(3, id, value); }
+    AAX_ResultCode PostCurrentValue(const char* id, double value) override { return record(4, id, value); }
+    AAX_ResultCode PostTouchRequest(const char* id) override { return record(5, id); }
+    AAX_ResultCode PostReleaseRequest(const char* id) override { return record(6, id); }
+    AAX_ResultCode Operation7() override { return record(7); }
+};
+
+class FakeController final : public FakeInterface<AAX_IACFController_V3>
+{
+public:
+    explicit FakeController(FakeHost& host);
+
+    float sampleRate = 48000.0f;
+
+    AAX_ResultCode Operation1() override { return record(1); }
+    AAX_ResultCode GetSampleRate(float* rate) override;
+    AAX_ResultCode GetInputChannelLayout(int32_t* layout) override { return record(3, Out{layout}); }
+    AAX_ResultCode GetOutputChannelLayout(int32_t* layout) override { return record(4, Out{layout}); }
+    AAX_ResultCode Operation5() override { return record(5); }
+    AAX_ResultCode Operation6() override { return record(6); }
+    AAX_ResultCode Operation7() override { return record(7); }
+    AAX_ResultCode SetSignalLatency(int32_t samples) override { return record(8, samples); }
+    AAX_ResultCode Operation9() override { return record(9); }
+    AAX_ResultCode PostPacket(uint32_t field, const void* data, uint32_t size) override
+    {
+        return record(10, field, data, size);
+    }
+    AAX_ResultCode Operation11() override { return record(11); }
+    AAX_ResultCode Operation12() override { return record(12); }
+    AAX_ResultCode Operation13() override { return record(13); }
+    AAX_ResultCode Operation14() override { return record(14); }
+    AAX_ResultCode Operation15() override { return record(15); }
+    AAX_ResultCode Operation16() override { return record(16); }
+    AAX_ResultCode Operation17() override { return record(17); }
+    // The data of notifications is logged as text (parameter identifiers).
+    AAX_ResultCode SendNotification(uint32_t type, const void* data, uint32_t size) override;
+    AAX_ResultCode Operation19() override { return record(19); }
+    AAX_ResultCode Operation20(int64_t* destination) override { return record(20, Out{destination}); }
+    AAX_ResultCode Operation21() override { return record(21); }
+    AAX_ResultCode Operation22() override { return record(22); }
+    AAX_ResultCode GetInstanceFlag(bool* flag) override { return record(23, Out{flag}); }
+};
+
+class FakePageTable final : public FakeInterface<AAX_IACFPageTable_V2>
+{
+public:
+    explicit FakePageTable(FakeHost& host);
+
+    AAX_ResultCode Operation1() override { return record(1); }
+    AAX_ResultCode Operation2() override { return record(2); }
+    AAX_ResultCode Operation3() override { return record(3); }
+    AAX_ResultCode Operation4() override { return record(4); }
+    AAX_ResultCode Operation5() override { return record(5); }
+    AAX_ResultCode Operation6() override { return record(6); }
+    AAX_ResultCode Operation7() override { return record(7); }
+    AAX_ResultCode Operation8() override { return record(8); }
+    AAX_ResultCode Operation9() override { return record(9); }
+    AAX_ResultCode Operation10() override { return record(10); }
+    AAX_ResultCode Operation11() override { return record(11); }
+    AAX_ResultCode Operation12() override { return record(12); }
+    AAX_ResultCode Operation13() override { return record(13); }
+    AAX_ResultCode Operation14() override { return record(14); }
+    AAX_ResultCode Operation15() override { return record(15); }
+    AAX_ResultCode Operation16() override { return record(16); }
+    AAX_ResultCode Operation17() override { return record(17); }
+};
+} // namespace aaxtest

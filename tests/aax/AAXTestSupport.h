@@ -1,0 +1,90 @@
+#pragma once
+
+#include "aax/ACFEntryPoints.h"
+#include "aax/testhost/FakeDescription.h"
+#include "aax/testhost/FakeHost.h"
+#include "aax/testhost/FakeServices.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include <string>
+#include <vector>
+
+// Starts the library on a host for the length of a scope, so that traces and
+// assertion reports reach that host.
+class StartedLibrary
+{
+public:
+    explicit StartedLibrary(aaxtest::FakeHost& host) { AAX_StartUp(host.unknown()); }
+    ~StartedLibrary() { AAX_StartUp(nullptr); }
+
+    StartedLibrary(const StartedLibrary&) = delete;
+    StartedLibrary& operator=(const StartedLibrary&) = delete;
+};
+
+// The texts traced to host so far, as "priority: text".
+inline std::vector<std::string> tracedLines(const aaxtest::FakeHost& host)
+{
+    std::vector<std::string> lines;
+    for (const std::string& call : host.callsTo("HostServices"))
+    {
+        const auto open = call.find(".2(");
+        if (open == std::string::npos)
+            continue;
+        const std::string arguments = call.substr(open + 3, call.size() - open - 4);
+        const auto comma = arguments.find(", ");
+        lines.push_back(arguments.substr(0, comma) + ": " +
+                        arguments.substr(comma + 3, arguments.size() - comma - 4));
+    }
+    return lines;
+}
+
+// One wrapper operation: what it sends to the host, through which host
+// interface version, and what it answers when the host lacks that version.
+template <typename Wrapper>
+struct Forwarding
+{
+    std::function<AAX_ResultCode(Wrapper&)> call;
+    // As logged: "Kind#instance.operation(arguments)".
+    std::string hostCall;
+    ACFIdentifier version;
+    AAX_ResultCode fallback;
+};
+
+// Each operation reaches its host operation with its arguments and returns
+// the host's answer unchanged; without its version it answers its fallback
+// and calls nothing. Either way the wrapper's destruction leaves every host
+// reference count where it was.
+template <typename Wrapper>
+void expectForwarding(const std::vector<Forwarding<Wrapper>>& rows,
+                      const std::function<std::unique_ptr<Wrapper>(aaxtest::FakeHost&)>& make)
+{
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.hostCall);
+        const std::string kind = row.hostCall.substr(0, row.hostCall.find('#'));
+        const int operation = std::stoi(row.hostCall.substr(row.hostCall.find('.') + 1));
+        {
+            aaxtest::FakeHost host;
+            host.answer(kind, operation, 7);
+            auto wrapper = make(host);
+            host.takeLog();
+            EXPECT_EQ(row.call(*wrapper), 7);
+            EXPECT_EQ(host.callsTo(kind), std::vector<std::string>{row.hostCall});
+            wrapper.reset();
+            EXPECT_EQ(host.heldObjects(), std::vector<std::string>{});
+        }
+        {
+            aaxtest::FakeHost host;
+            host.lack(row.version);
+            auto wrapper = make(host);
+            host.takeLog();
+            EXPECT_EQ(row.call(*wrapper), row.fallback);
+            EXPECT_EQ(host.callsTo(kind), std::vector<std::string>{});
+            wrapper.reset();
+            EXPECT_EQ(host.heldObjects(), std::vector<std::string>{});
+        }
+    }
+}

@@ -1,0 +1,17 @@
+# Fails unless the plug-in exports exactly the seven entry points.
+execute_process(COMMAND nm -D --defined-only "${PLUGIN}" OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "nm failed on ${PLUGIN}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+set(exported)
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^.* " "" symbol "${line}")
+    list(APPEND exported "${symbol}")
+endforeach()
+list(SORT exported)
+set(expected ACFCanUnloadNow ACFGetClassFactory ACFGetSDKVersion ACFRegisterComponent ACFRegisterPlugin
+    ACFShutdown ACFStartup)
+if(NOT exported STREQUAL expected)
+    message(FATAL_ERROR "exported: ${exported}\nexpected: ${expected}")
+endif()
