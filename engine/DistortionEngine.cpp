@@ -130,6 +130,8 @@ void DistortionEngine::setOversampling(int choice)
     if (oversamplingFactor.exchange(factor) == factor)
         return;
 
+    oversamplingChanges.fetch_add(1, std::memory_order_release);
+
     if (prepared.load() && onLatencyChanged)
         onLatencyChanged();
 }
@@ -181,9 +183,11 @@ void DistortionEngine::applyPendingChanges(bool everything) noexcept
 {
     // The factor first: re-preparing lets the smoothers jump to the targets
     // they had, and the changes below then ramp from there.
+    const auto factorChanges = oversamplingChanges.load(std::memory_order_acquire);
     const int factor = oversamplingFactor.load();
-    if (everything || factor != applied.oversamplingFactor)
+    if (everything || factorChanges != applied.oversamplingChanges || factor != applied.oversamplingFactor)
     {
+        applied.oversamplingChanges = factorChanges;
         applied.oversamplingFactor = factor;
         if (everything)
             for (int m = 0; m < numModules; ++m)

@@ -41,7 +41,9 @@ public:
     void prepare(double sampleRate, int maxBlockSize, int numChannels);
 
     // Processes the buffer in place (only after prepare). Settings changed
-    // since the last call take effect at its start. A buffer longer than the
+    // since the last call take effect at its start, an oversampling change
+    // first (it re-prepares the modules), then the newest value of every other
+    // setting, each as its setter would have applied it. A buffer longer than the
     // prepared block size is processed in pieces of at most that size;
     // channels beyond those given to prepare (and beyond two) are left alone.
     void process(juce::AudioBuffer<float>& buffer) noexcept;
@@ -117,6 +119,7 @@ private:
         std::uint32_t tone = 0;
         std::uint32_t focus = 0;
         int oversamplingFactor = 0;
+        std::uint32_t oversamplingChanges = 0;
 
         struct Module
         {
@@ -150,6 +153,7 @@ private:
 
     // Published by the setters (any thread).
     std::atomic<int> oversamplingFactor{2};
+    std::atomic<std::uint32_t> oversamplingChanges{0}; // a change undone before the next block still counts
     std::atomic<bool> prepared{false};
     std::atomic<double> hostSampleRate{44100.0};
     std::atomic<int> latency2x{0};

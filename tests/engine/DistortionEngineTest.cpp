@@ -396,6 +396,16 @@ TEST(DistortionEngine, ChangeUndoneBetweenBlocksStillRestartsTheRamp)
     engine.setModuleMix(0, 1.0f);
     engine.process(buffer); // a fresh 960-step ramp from the halfway value
     EXPECT_NEAR(engine.getModule(0).getMix().getCurrentValue(), halfway + 0.5f * (1.0f - halfway), 1.0e-5f);
+
+    // A factor switched and switched back still re-prepares the modules, which
+    // lets the unfinished ramp land on 1; a change made in the same block window
+    // then ramps from there.
+    engine.setModuleMix(0, 0.0f);
+    engine.setOversampling(2);
+    engine.setOversampling(0);
+    buffer.setSize(1, 16, false, false, true);
+    engine.process(buffer);
+    EXPECT_NEAR(engine.getModule(0).getMix().getCurrentValue(), 1.0f - 16.0f / 960.0f, 1.0e-6f);
 }
 
 TEST(DistortionEngine, LowHostRatesKeepEveryCutoffBelowNyquist)
