@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aax/AAX_Errors.h"
+#include "aax/AAX_ViewSize.h"
 #include "aax/IACFUnknown.h"
 
 #include <cstdint>
@@ -100,6 +101,29 @@ public:
     AAX_HOST_INTERFACE_END(AAX_IACFController_V3)
 };
 
+// The page-table controller copies a host page table into the table that the
+// plug-in passes last (null when it has none); nothing in the plug-in calls it.
+class AAX_IACFPageTableController : public IACFUnknown
+{
+public:
+    virtual AAX_ResultCode CopyPageTable1(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth,
+                                          uint32_t fifth, IACFUnknown* table) = 0; // 1
+    virtual AAX_ResultCode CopyPageTable2(const void* first, const void* second, uint32_t third,
+                                          uint32_t fourth, IACFUnknown* table) = 0; // 2
+    AAX_HOST_INTERFACE_END(AAX_IACFPageTableController)
+};
+
+class AAX_IACFPageTableController_V2 : public AAX_IACFPageTableController
+{
+public:
+    virtual AAX_ResultCode CopyPageTable3(const void* first, uint32_t second, uint32_t third, uint32_t fourth,
+                                          uint32_t fifth, uint32_t sixth, uint32_t seventh,
+                                          IACFUnknown* table) = 0; // 3
+    virtual AAX_ResultCode CopyPageTable4(const void* first, uint32_t second, const void* third,
+                                          uint32_t fourth, uint32_t fifth, IACFUnknown* table) = 0; // 4
+    AAX_HOST_INTERFACE_END(AAX_IACFPageTableController_V2)
+};
+
 // Page tables -----------------------------------------------------------------------
 
 class AAX_IACFPageTable : public IACFUnknown
@@ -129,6 +153,99 @@ public:
     virtual AAX_ResultCode Operation16() = 0;
     virtual AAX_ResultCode Operation17() = 0;
     AAX_HOST_INTERFACE_END(AAX_IACFPageTable_V2)
+};
+
+// Transport -------------------------------------------------------------------------
+// Tick values count 960000 ticks per quarter note; sample positions are
+// 64-bit counts of the host's timeline.
+
+class AAX_IACFTransport : public IACFUnknown
+{
+public:
+    virtual AAX_ResultCode GetTempo(double* beatsPerMinute) = 0;                                // 1
+    virtual AAX_ResultCode GetMeter(int32_t* numerator, int32_t* denominator) = 0;              // 2
+    virtual AAX_ResultCode IsPlaying(bool* playing) = 0;                                        // 3
+    virtual AAX_ResultCode GetTickPosition(int64_t* ticks) = 0;                                 // 4
+    virtual AAX_ResultCode GetLoop(bool* looping, int64_t* startTicks, int64_t* endTicks) = 0;  // 5
+    virtual AAX_ResultCode GetSamplePosition(int64_t* samplePosition) = 0;                      // 6
+    virtual AAX_ResultCode GetTickPositionOfSample(int64_t* ticks, int64_t samplePosition) = 0; // 7
+    virtual AAX_ResultCode GetBarAndBeat(int32_t* bar, int32_t* beat, int64_t* ticks,
+                                         int64_t samplePosition) = 0; // 8
+    virtual AAX_ResultCode Operation9() = 0;                          // 9
+    virtual AAX_ResultCode Operation10() = 0;                         // 10
+    AAX_HOST_INTERFACE_END(AAX_IACFTransport)
+};
+
+class AAX_IACFTransport_V2 : public AAX_IACFTransport
+{
+public:
+    virtual AAX_ResultCode GetStoppedPosition(int64_t* samplePosition) = 0;      // 11
+    virtual AAX_ResultCode GetTimecode(int32_t* frameRate, int64_t* offset) = 0; // 12
+    virtual AAX_ResultCode Operation13() = 0;                                    // 13
+    virtual AAX_ResultCode Operation14() = 0;                                    // 14
+    AAX_HOST_INTERFACE_END(AAX_IACFTransport_V2)
+};
+
+class AAX_IACFTransport_V3 : public AAX_IACFTransport_V2
+{
+public:
+    virtual AAX_ResultCode GetTimecodeV3(int32_t* frameRate, int64_t* offset) = 0; // 15
+    AAX_HOST_INTERFACE_END(AAX_IACFTransport_V3)
+};
+
+class AAX_IACFTransport_V4 : public AAX_IACFTransport_V3
+{
+public:
+    virtual AAX_ResultCode Operation16() = 0; // 16
+    AAX_HOST_INTERFACE_END(AAX_IACFTransport_V4)
+};
+
+class AAX_IACFTransport_V5 : public AAX_IACFTransport_V4
+{
+public:
+    virtual AAX_ResultCode Operation17() = 0; // 17
+    AAX_HOST_INTERFACE_END(AAX_IACFTransport_V5)
+};
+
+// Version 6 extends no other version: its operations are numbered from 1.
+class AAX_IACFTransport_V6 : public IACFUnknown
+{
+public:
+    virtual AAX_ResultCode Operation1() = 0; // 1
+    virtual AAX_ResultCode Operation2() = 0; // 2
+    AAX_HOST_INTERFACE_END(AAX_IACFTransport_V6)
+};
+
+// View container ----------------------------------------------------------------------
+
+class AAX_IACFViewContainer : public IACFUnknown
+{
+public:
+    virtual int32_t GetType() = 0;                                                                    // 1
+    virtual void* GetNativeView() = 0;                                                                // 2
+    virtual AAX_ResultCode GetModifiers(uint32_t* modifiers) = 0;                                     // 3
+    virtual AAX_ResultCode SetViewSize(AAX_ViewSize* size) = 0;                                       // 4
+    virtual AAX_ResultCode HandleParameterMouseDown(const char* parameterID, uint32_t modifiers) = 0; // 5
+    virtual AAX_ResultCode HandleParameterMouseDrag(const char* parameterID, uint32_t modifiers) = 0; // 6
+    virtual AAX_ResultCode HandleParameterMouseUp(const char* parameterID, uint32_t modifiers) = 0;   // 7
+    AAX_HOST_INTERFACE_END(AAX_IACFViewContainer)
+};
+
+class AAX_IACFViewContainer_V2 : public AAX_IACFViewContainer
+{
+public:
+    virtual AAX_ResultCode Operation8() = 0;  // 8
+    virtual AAX_ResultCode Operation9() = 0;  // 9
+    virtual AAX_ResultCode Operation10() = 0; // 10
+    AAX_HOST_INTERFACE_END(AAX_IACFViewContainer_V2)
+};
+
+class AAX_IACFViewContainer_V3 : public AAX_IACFViewContainer_V2
+{
+public:
+    virtual AAX_ResultCode Operation11() = 0; // 11
+    virtual AAX_ResultCode Operation12() = 0; // 12
+    AAX_HOST_INTERFACE_END(AAX_IACFViewContainer_V3)
 };
 
 // Description ---------------------------------------------------------------------

@@ -66,6 +66,9 @@ FakeHost::FakeHost()
     mAttributes = &make<FakeHostAttributes>();
     mAutomationDelegate = &make<FakeAutomationDelegate>();
     mController = &make<FakeController>();
+    mPageTableController = &make<FakePageTableController>();
+    mTransport = &make<FakeTransport>();
+    mTransportV6 = &make<FakeTransportV6>();
     mRoot = &make<FakeRoot>();
 }
 
@@ -167,6 +170,21 @@ std::string FakeHost::describe(const void* pointer) const
     return text;
 }
 
+std::string FakeHost::describeBytes(const void* data, uint32_t size) const
+{
+    if (data == nullptr)
+        return "null";
+    std::string text = "[";
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (uint32_t i = 0; i < size; ++i)
+    {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
+        text += (i == 0 ? "" : " ") + std::string(digits);
+    }
+    return text + "]";
+}
+
 std::string FakeHost::describe(double value) const
 {
     std::ostringstream text;
@@ -191,6 +209,18 @@ FakeRoot::FakeRoot(FakeHost& host)
     addFace(IID_AAX_IACFController_V3, static_cast<AAX_IACFController_V3*>(&controller), &controller);
     addFace(IID_AAX_IACFAutomationDelegate,
             static_cast<AAX_IACFAutomationDelegate*>(&host.automationDelegate()), &host.automationDelegate());
+    FakePageTableController& tables = host.pageTableController();
+    addFace(IID_AAX_IACFPageTableController_V1, static_cast<AAX_IACFPageTableController*>(&tables), &tables);
+    addFace(IID_AAX_IACFPageTableController_V2, static_cast<AAX_IACFPageTableController_V2*>(&tables),
+            &tables);
+    FakeTransport& transport = host.transport();
+    addFace(IID_AAX_IACFTransport_V1, static_cast<AAX_IACFTransport*>(&transport), &transport);
+    addFace(IID_AAX_IACFTransport_V2, static_cast<AAX_IACFTransport_V2*>(&transport), &transport);
+    addFace(IID_AAX_IACFTransport_V3, static_cast<AAX_IACFTransport_V3*>(&transport), &transport);
+    addFace(IID_AAX_IACFTransport_V4, static_cast<AAX_IACFTransport_V4*>(&transport), &transport);
+    addFace(IID_AAX_IACFTransport_V5, static_cast<AAX_IACFTransport_V5*>(&transport), &transport);
+    addFace(IID_AAX_IACFTransport_V6, static_cast<AAX_IACFTransport_V6*>(&host.transportV6()),
+            &host.transportV6());
 }
 
 FakeComponentFactory::FakeComponentFactory(FakeHost& host)
@@ -217,6 +247,8 @@ ACFResult FakeComponentFactory::CreateInstance(const ACFIdentifier& classID, IAC
         made = &mHost.make<FakeComponentDescriptor>();
     else if (classID == CLSID_AAX_PropertyMap)
         made = &mHost.make<FakePropertyMap>();
+    else if (classID == CLSID_AAX_PageTable)
+        made = &mHost.make<FakePageTable>();
     if (made == nullptr)
         return ACF_E_NOINTERFACE;
     return made->unknown()->QueryInterface(iid, out);
@@ -252,9 +284,64 @@ AAX_ResultCode FakeController::GetSampleRate(float* rate)
     return answer;
 }
 
+AAX_ResultCode FakeController::PostPacket(uint32_t field, const void* data, uint32_t size)
+{
+    return record(10, field, Shown{mHost.describeBytes(data, size)}, size);
+}
+
 AAX_ResultCode FakeController::SendNotification(uint32_t type, const void* data, uint32_t size)
 {
     return record(18, type, static_cast<const char*>(data), size);
+}
+
+FakePageTableController::FakePageTableController(FakeHost& host)
+    : FakeInterface(host, "PageTableController")
+{
+    addFace(IID_AAX_IACFPageTableController_V1, static_cast<AAX_IACFPageTableController*>(this));
+    addFace(IID_AAX_IACFPageTableController_V2, static_cast<AAX_IACFPageTableController_V2*>(this));
+}
+
+FakeTransport::FakeTransport(FakeHost& host)
+    : FakeInterface(host, "Transport")
+{
+    addFace(IID_AAX_IACFTransport_V1, static_cast<AAX_IACFTransport*>(this));
+    addFace(IID_AAX_IACFTransport_V2, static_cast<AAX_IACFTransport_V2*>(this));
+    addFace(IID_AAX_IACFTransport_V3, static_cast<AAX_IACFTransport_V3*>(this));
+    addFace(IID_AAX_IACFTransport_V4, static_cast<AAX_IACFTransport_V4*>(this));
+    addFace(IID_AAX_IACFTransport_V5, static_cast<AAX_IACFTransport_V5*>(this));
+}
+
+FakeTransportV6::FakeTransportV6(FakeHost& host)
+    : FakeInterface(host, "TransportV6")
+{
+    addFace(IID_AAX_IACFTransport_V6, static_cast<AAX_IACFTransport_V6*>(this));
+}
+
+FakeViewContainer::FakeViewContainer(FakeHost& host)
+    : FakeInterface(host, "ViewContainer")
+{
+    addFace(IID_AAX_IACFViewContainer_V1, static_cast<AAX_IACFViewContainer*>(this));
+    addFace(IID_AAX_IACFViewContainer_V2, static_cast<AAX_IACFViewContainer_V2*>(this));
+    addFace(IID_AAX_IACFViewContainer_V3, static_cast<AAX_IACFViewContainer_V3*>(this));
+}
+
+int32_t FakeViewContainer::GetType()
+{
+    record(1);
+    return type;
+}
+
+void* FakeViewContainer::GetNativeView()
+{
+    record(2);
+    return nativeView;
+}
+
+AAX_ResultCode FakeViewContainer::SetViewSize(AAX_ViewSize* size)
+{
+    if (size == nullptr)
+        return record(4, Shown{"null"});
+    return record(4, Shown{mHost.describe(size->vertical) + " x " + mHost.describe(size->horizontal)});
 }
 
 FakePageTable::FakePageTable(FakeHost& host)

@@ -18,14 +18,18 @@ class FakeDescriptionHost;
 class FakeHostAttributes;
 class FakeAutomationDelegate;
 class FakeController;
+class FakePageTableController;
+class FakeTransport;
+class FakeTransportV6;
 class FakeRoot;
 
 // A host for the AAX library's tests. Its root object (unknown()) is what the
 // host passes to the entry points and initialisations; it answers the
 // component factory, the description host, the host attributes, the
-// automation delegate and the controller. The factory makes host services,
-// collections, effect and component descriptors and property maps. Every
-// operation that reaches any of its objects is logged in order.
+// automation delegate, the controller, the page-table controller and the
+// transport. The factory makes host services, collections, effect and
+// component descriptors, property maps and page tables. Every operation that
+// reaches any of its objects is logged in order.
 class FakeHost
 {
 public:
@@ -72,6 +76,9 @@ public:
     FakeDescriptionHost& descriptionHost() { return *mDescriptionHost; }
     FakeAutomationDelegate& automationDelegate() { return *mAutomationDelegate; }
     FakeController& controller() { return *mController; }
+    FakePageTableController& pageTableController() { return *mPageTableController; }
+    FakeTransport& transport() { return *mTransport; }
+    FakeTransportV6& transportV6() { return *mTransportV6; }
 
     // How recorded arguments read.
     std::string describe(const char* text) const;
@@ -79,7 +86,10 @@ public:
     std::string describe(const ACFIdentifier& iid) const;
     std::string describe(AAX_CreationProc proc) const;
     std::string describe(const Out& out) const;
+    std::string describe(const Shown& shown) const { return shown.text; }
     std::string describe(const void* pointer) const;
+    // Bytes as two hexadecimal digits each, in brackets.
+    std::string describeBytes(const void* data, uint32_t size) const;
     std::string describe(bool value) const { return value ? "true" : "false"; }
     std::string describe(double value) const;
     template <typename Integer, typename = std::enable_if_t<std::is_integral_v<Integer>>>
@@ -111,6 +121,9 @@ private:
     FakeHostAttributes* mAttributes = nullptr;
     FakeAutomationDelegate* mAutomationDelegate = nullptr;
     FakeController* mController = nullptr;
+    FakePageTableController* mPageTableController = nullptr;
+    FakeTransport* mTransport = nullptr;
+    FakeTransportV6* mTransportV6 = nullptr;
 
     friend class FakeObject;
 };

@@ -17,6 +17,12 @@ struct Out
     const void* pointer;
 };
 
+// An argument already written as it should read in the log.
+struct Shown
+{
+    std::string text;
+};
+
 // Base of every object of the fake host. It counts references but lives as
 // long as the host, so tests can still look at it after its last Release. It
 // answers its interface identifiers unless the host is told to lack them, and

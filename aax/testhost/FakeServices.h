@@ -73,10 +73,8 @@ public:
     AAX_ResultCode Operation7() override { return record(7); }
     AAX_ResultCode SetSignalLatency(int32_t samples) override { return record(8, samples); }
     AAX_ResultCode Operation9() override { return record(9); }
-    AAX_ResultCode PostPacket(uint32_t field, const void* data, uint32_t size) override
-    {
-        return record(10, field, data, size);
-    }
+    // The payload is logged as its bytes, as in [01 00 00 00].
+    AAX_ResultCode PostPacket(uint32_t field, const void* data, uint32_t size) override;
     AAX_ResultCode Operation11() override { return record(11); }
     AAX_ResultCode Operation12() override { return record(12); }
     AAX_ResultCode Operation13() override { return record(13); }
@@ -91,6 +89,119 @@ public:
     AAX_ResultCode Operation21() override { return record(21); }
     AAX_ResultCode Operation22() override { return record(22); }
     AAX_ResultCode GetInstanceFlag(bool* flag) override { return record(23, Out{flag}); }
+};
+
+// Hands each copy the table it is given unchanged.
+class FakePageTableController final : public FakeInterface<AAX_IACFPageTableController_V2>
+{
+public:
+    explicit FakePageTableController(FakeHost& host);
+
+    AAX_ResultCode CopyPageTable1(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e,
+                                  IACFUnknown* table) override
+    {
+        return record(1, a, b, c, d, e, table);
+    }
+    AAX_ResultCode CopyPageTable2(const void* a, const void* b, uint32_t c, uint32_t d,
+                                  IACFUnknown* table) override
+    {
+        return record(2, a, b, c, d, table);
+    }
+    AAX_ResultCode CopyPageTable3(const void* a, uint32_t b, uint32_t c, uint32_t d, uint32_t e, uint32_t f,
+                                  uint32_t g, IACFUnknown* table) override
+    {
+        return record(3, a, b, c, d, e, f, g, table);
+    }
+    AAX_ResultCode CopyPageTable4(const void* a, uint32_t b, const void* c, uint32_t d, uint32_t e,
+                                  IACFUnknown* table) override
+    {
+        return record(4, a, b, c, d, e, table);
+    }
+};
+
+// Versions 1 to 5 of the transport; version 6 is FakeTransportV6.
+class FakeTransport final : public FakeInterface<AAX_IACFTransport_V5>
+{
+public:
+    explicit FakeTransport(FakeHost& host);
+
+    AAX_ResultCode GetTempo(double* bpm) override { return record(1, Out{bpm}); }
+    AAX_ResultCode GetMeter(int32_t* numerator, int32_t* denominator) override
+    {
+        return record(2, Out{numerator}, Out{denominator});
+    }
+    AAX_ResultCode IsPlaying(bool* playing) override { return record(3, Out{playing}); }
+    AAX_ResultCode GetTickPosition(int64_t* ticks) override { return record(4, Out{ticks}); }
+    AAX_ResultCode GetLoop(bool* looping, int64_t* start, int64_t* end) override
+    {
+        return record(5, Out{looping}, Out{start}, Out{end});
+    }
+    AAX_ResultCode GetSamplePosition(int64_t* position) override { return record(6, Out{position}); }
+    AAX_ResultCode GetTickPositionOfSample(int64_t* ticks, int64_t position) override
+    {
+        return record(7, Out{ticks}, position);
+    }
+    AAX_ResultCode GetBarAndBeat(int32_t* bar, int32_t* beat, int64_t* ticks, int64_t position) override
+    {
+        return record(8, Out{bar}, Out{beat}, Out{ticks}, position);
+    }
+    AAX_ResultCode Operation9() override { return record(9); }
+    AAX_ResultCode Operation10() override { return record(10); }
+    AAX_ResultCode GetStoppedPosition(int64_t* position) override { return record(11, Out{position}); }
+    AAX_ResultCode GetTimecode(int32_t* frameRate, int64_t* offset) override
+    {
+        return record(12, Out{frameRate}, Out{offset});
+    }
+    AAX_ResultCode Operation13() override { return record(13); }
+    AAX_ResultCode Operation14() override { return record(14); }
+    AAX_ResultCode GetTimecodeV3(int32_t* frameRate, int64_t* offset) override
+    {
+        return record(15, Out{frameRate}, Out{offset});
+    }
+    AAX_ResultCode Operation16() override { return record(16); }
+    AAX_ResultCode Operation17() override { return record(17); }
+};
+
+class FakeTransportV6 final : public FakeInterface<AAX_IACFTransport_V6>
+{
+public:
+    explicit FakeTransportV6(FakeHost& host);
+
+    AAX_ResultCode Operation1() override { return record(1); }
+    AAX_ResultCode Operation2() override { return record(2); }
+};
+
+// A native window (type 3) unless told otherwise.
+class FakeViewContainer final : public FakeInterface<AAX_IACFViewContainer_V3>
+{
+public:
+    explicit FakeViewContainer(FakeHost& host);
+
+    int32_t type = 3;
+    void* nativeView = nullptr;
+
+    int32_t GetType() override;
+    void* GetNativeView() override;
+    AAX_ResultCode GetModifiers(uint32_t* modifiers) override { return record(3, Out{modifiers}); }
+    // The size is logged as "vertical x horizontal".
+    AAX_ResultCode SetViewSize(AAX_ViewSize* size) override;
+    AAX_ResultCode HandleParameterMouseDown(const char* id, uint32_t modifiers) override
+    {
+        return record(5, id, modifiers);
+    }
+    AAX_ResultCode HandleParameterMouseDrag(const char* id, uint32_t modifiers) override
+    {
+        return record(6, id, modifiers);
+    }
+    AAX_ResultCode HandleParameterMouseUp(const char* id, uint32_t modifiers) override
+    {
+        return record(7, id, modifiers);
+    }
+    AAX_ResultCode Operation8() override { return record(8); }
+    AAX_ResultCode Operation9() override { return record(9); }
+    AAX_ResultCode Operation10() override { return record(10); }
+    AAX_ResultCode Operation11() override { return record(11); }
+    AAX_ResultCode Operation12() override { return record(12); }
 };
 
 class FakePageTable final : public FakeInterface<AAX_IACFPageTable_V2>

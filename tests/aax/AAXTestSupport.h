@@ -53,14 +53,30 @@ struct Forwarding
     AAX_ResultCode fallback;
 };
 
+// Whether a wrapper gives back the references it took when it goes.
+enum class Releases
+{
+    everything,
+    nothing
+};
+
 // Each operation reaches its host operation with its arguments and returns
 // the host's answer unchanged; without its version it answers its fallback
 // and calls nothing. Either way the wrapper's destruction leaves every host
-// reference count where it was.
+// reference count where it was before the wrapper was made (or, for a wrapper
+// that releases nothing, where it was before the destruction).
 template <typename Wrapper>
 void expectForwarding(const std::vector<Forwarding<Wrapper>>& rows,
-                      const std::function<std::unique_ptr<Wrapper>(aaxtest::FakeHost&)>& make)
+                      const std::function<std::unique_ptr<Wrapper>(aaxtest::FakeHost&)>& make,
+                      Releases releases = Releases::everything)
 {
+    const auto destroy = [releases](aaxtest::FakeHost& host, std::unique_ptr<Wrapper>& wrapper)
+    {
+        const std::vector<std::string> before =
+            releases == Releases::everything ? std::vector<std::string>{} : host.heldObjects();
+        wrapper.reset();
+        EXPECT_EQ(host.heldObjects(), before);
+    };
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.hostCall);
@@ -73,8 +89,7 @@ void expectForwarding(const std::vector<Forwarding<Wrapper>>& rows,
             host.takeLog();
             EXPECT_EQ(row.call(*wrapper), 7);
             EXPECT_EQ(host.callsTo(kind), std::vector<std::string>{row.hostCall});
-            wrapper.reset();
-            EXPECT_EQ(host.heldObjects(), std::vector<std::string>{});
+            destroy(host, wrapper);
         }
         {
             aaxtest::FakeHost host;
@@ -83,8 +98,7 @@ void expectForwarding(const std::vector<Forwarding<Wrapper>>& rows,
             host.takeLog();
             EXPECT_EQ(row.call(*wrapper), row.fallback);
             EXPECT_EQ(host.callsTo(kind), std::vector<std::string>{});
-            wrapper.reset();
-            EXPECT_EQ(host.heldObjects(), std::vector<std::string>{});
+            destroy(host, wrapper);
         }
     }
 }
