@@ -41,6 +41,16 @@ inline std::vector<std::string> tracedLines(const aaxtest::FakeHost& host)
     return lines;
 }
 
+// The assertion reports that reached host so far, as logged.
+inline std::vector<std::string> reportedAssertions(const aaxtest::FakeHost& host)
+{
+    std::vector<std::string> reports;
+    for (const std::string& call : host.callsTo("HostServices"))
+        if (call.find(".4(") != std::string::npos)
+            reports.push_back(call.substr(call.find('(')));
+    return reports;
+}
+
 // One wrapper operation: what it sends to the host, through which host
 // interface version, and what it answers when the host lacks that version.
 template <typename Wrapper>
