@@ -313,16 +313,20 @@ bool AAX_CParameter<T>::GetStringFromNormalizedValueOfLength(double normalized, 
                                                              AAX_CString& text) const
 {
     const T real = mTaper->NormalizedToReal(normalized);
-    const bool written = mDisplay->ValueToStringOfLength(real, maxLength, text);
-    return written && !(real > mTaper->GetMaximumValue()) && !(mTaper->GetMinimumValue() > real);
+    return mDisplay->ValueToStringOfLength(real, maxLength, text) && withinStoredEnds(real);
 }
 
 template <typename T>
 bool AAX_CParameter<T>::GetStringFromNormalizedValue(double normalized, AAX_CString& text) const
 {
     const T real = mTaper->NormalizedToReal(normalized);
-    const bool written = mDisplay->ValueToString(real, text);
-    return written && !(real > mTaper->GetMaximumValue()) && !(mTaper->GetMinimumValue() > real);
+    return mDisplay->ValueToString(real, text) && withinStoredEnds(real);
+}
+
+template <typename T>
+bool AAX_CParameter<T>::withinStoredEnds(T real) const
+{
+    return !(real > mTaper->GetMaximumValue()) && !(mTaper->GetMinimumValue() > real);
 }
 
 template <typename T>

@@ -90,6 +90,10 @@ public:
     void SetValue(T value);
 
 private:
+    // Not above the taper's maximum nor below its minimum, as stored (a
+    // reversed taper's values never are).
+    bool withinStoredEnds(T real) const;
+
     AAX_CString mName;
     std::map<uint32_t, AAX_CString> mShortenedNames;
     bool mAutomatable;

@@ -26,27 +26,16 @@ TEST(ControllerWrapper, ForwardsToTheVersionThatIntroducedEachOperation)
     const ACFIdentifier v1 = IID_AAX_IACFController_V1;
     const ACFIdentifier v2 = IID_AAX_IACFController_V2;
     const ACFIdentifier v3 = IID_AAX_IACFController_V3;
+    static float rate;
+    static int32_t layout;
+    static int64_t destination;
+    static bool flag;
     expectForwarding<C>(
         {
             {[](C& c) { return c.Operation1(); }, "Controller#1.1()", v1, -20004},
-            {[](C& c)
-             {
-                 float rate = 0;
-                 return c.GetSampleRate(&rate);
-             },
-             "Controller#1.2(out)", v1, -20004},
-            {[](C& c)
-             {
-                 int32_t layout = 0;
-                 return c.GetInputChannelLayout(&layout);
-             },
-             "Controller#1.3(out)", v1, -20004},
-            {[](C& c)
-             {
-                 int32_t layout = 0;
-                 return c.GetOutputChannelLayout(&layout);
-             },
-             "Controller#1.4(out)", v1, -20004},
+            {[](C& c) { return c.GetSampleRate(&rate); }, "Controller#1.2(out)", v1, -20004},
+            {[](C& c) { return c.GetInputChannelLayout(&layout); }, "Controller#1.3(out)", v1, -20004},
+            {[](C& c) { return c.GetOutputChannelLayout(&layout); }, "Controller#1.4(out)", v1, -20004},
             {[](C& c) { return c.Operation5(); }, "Controller#1.5()", v1, -20004},
             {[](C& c) { return c.Operation6(); }, "Controller#1.6()", v1, -20004},
             {[](C& c) { return c.Operation7(); }, "Controller#1.7()", v1, -20004},
@@ -70,20 +59,10 @@ TEST(ControllerWrapper, ForwardsToTheVersionThatIntroducedEachOperation)
             {[](C& c) { return c.Operation15(); }, "Controller#1.15()", v1, -20004},
             {[](C& c) { return c.Operation17(); }, "Controller#1.17()", v1, -20004},
             {[](C& c) { return c.Operation19(); }, "Controller#1.19()", v2, -20009},
-            {[](C& c)
-             {
-                 int64_t destination = 0;
-                 return c.Operation20(&destination);
-             },
-             "Controller#1.20(out)", v2, -20009},
+            {[](C& c) { return c.Operation20(&destination); }, "Controller#1.20(out)", v2, -20009},
             {[](C& c) { return c.Operation21(); }, "Controller#1.21()", v2, -20009},
             {[](C& c) { return c.Operation22(); }, "Controller#1.22()", v3, -20009},
-            {[](C& c)
-             {
-                 bool flag = false;
-                 return c.GetInstanceFlag(&flag);
-             },
-             "Controller#1.23(out)", v3, -20009},
+            {[](C& c) { return c.GetInstanceFlag(&flag); }, "Controller#1.23(out)", v3, -20009},
         },
         [](FakeHost& host) { return std::make_unique<C>(host.unknown()); });
 }
