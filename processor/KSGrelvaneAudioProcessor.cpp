@@ -1,0 +1,307 @@
+#include "processor/KSGrelvaneAudioProcessor.h"
+
+#include "processor/ParameterIDs.h"
+#include "processor/ParameterLayout.h"
+#include "processor/PluginState.h"
+
+#include <algorithm>
+
+// Passes latency changes on to the host from the message thread: the change
+// itself may happen on the audio thread, where neither telling the host nor
+// posting a message is safe (both lock), so the timer collects it instead.
+class KSGrelvaneAudioProcessor::LatencyReporter final : private juce::Timer
+{
+public:
+    explicit LatencyReporter(KSGrelvaneAudioProcessor& owner)
+        : processor(owner)
+    {
+        startTimer(20);
+    }
+    ~LatencyReporter() override { stopTimer(); }
+
+private:
+    void timerCallback() override { processor.passOnPendingLatency(); }
+
+    KSGrelvaneAudioProcessor& processor;
+};
+
+KSGrelvaneAudioProcessor::KSGrelvaneAudioProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+    , parameters(*this, nullptr, "PARAMETERS", grelvane::createParameterLayout())
+{
+    using namespace grelvane;
+
+    // Runs on the thread that changed "oversample"; the value is only stored here.
+    engine.onLatencyChanged = [this]
+    { pendingLatency.store(engine.getLatencySamples(), std::memory_order_relaxed); };
+
+    for (int m = 0; m < 6; ++m)
+    {
+        routes.push_back({moduleDriveID(m), Target::drive, m});
+        routes.push_back({moduleMixID(m), Target::mix, m});
+        routes.push_back({moduleOutID(m), Target::output, m});
+        routes.push_back({moduleLoID(m), Target::band, m});
+        routes.push_back({moduleHiID(m), Target::band, m});
+        routes.push_back({moduleVarID(m), Target::model, m});
+
+        moduleValues[static_cast<std::size_t>(m)] = {parameters.getRawParameterValue(moduleDriveID(m)),
+                                                     parameters.getRawParameterValue(moduleMixID(m)),
+                                                     parameters.getRawParameterValue(moduleOutID(m)),
+                                                     parameters.getRawParameterValue(moduleLoID(m)),
+                                                     parameters.getRawParameterValue(moduleHiID(m)),
+                                                     parameters.getRawParameterValue(moduleVarID(m))};
+    }
+
+    routes.push_back({lowCutID, Target::lowCut, 0});
+    routes.push_back({highCutID, Target::highCut, 0});
+    routes.push_back({toneID, Target::tone, 0});
+    routes.push_back({focusID, Target::focus, 0});
+    routes.push_back({oversampleID, Target::oversample, 0});
+
+    lowCutValue = parameters.getRawParameterValue(lowCutID);
+    highCutValue = parameters.getRawParameterValue(highCutID);
+    toneValue = parameters.getRawParameterValue(toneID);
+    focusValue = parameters.getRawParameterValue(focusID);
+    oversampleValue = parameters.getRawParameterValue(oversampleID);
+
+    for (const auto& r : routes)
+        parameters.addParameterListener(r.parameterID, this);
+
+    latencyReporter = std::make_unique<LatencyReporter>(*this);
+}
+
+KSGrelvaneAudioProcessor::~KSGrelvaneAudioProcessor()
+{
+    latencyReporter.reset();
+
+    for (const auto& r : routes)
+        parameters.removeParameterListener(r.parameterID, this);
+}
+
+const juce::String KSGrelvaneAudioProcessor::getName() const
+{
+    return "Grelvane";
+}
+
+void KSGrelvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    currentSampleRate.store(sampleRate, std::memory_order_relaxed);
+    engine.prepare(sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels());
+    pushAllParameters();
+
+    // The latency reported here supersedes any change still waiting for the timer.
+    pendingLatency.store(-1, std::memory_order_relaxed);
+    setLatencySamples(engine.getLatencySamples());
+
+    // Release: a thread that sees the flag set also sees the prepared engine.
+    prepared.store(true, std::memory_order_release);
+}
+
+void KSGrelvaneAudioProcessor::releaseResources()
+{
+    prepared.store(false, std::memory_order_release);
+}
+
+void KSGrelvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ignoreUnused(midiMessages);
+    processAudio(buffer);
+}
+
+void KSGrelvaneAudioProcessor::processAudio(juce::AudioBuffer<float>& buffer)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = std::min(buffer.getNumChannels(), 2);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        meters.inputRms[static_cast<std::size_t>(ch)].store(buffer.getRMSLevel(ch, 0, numSamples));
+
+    engine.process(buffer);
+
+    float peak = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        meters.outputRms[static_cast<std::size_t>(ch)].store(buffer.getRMSLevel(ch, 0, numSamples));
+        peak = std::max(peak, buffer.getMagnitude(ch, 0, numSamples));
+    }
+
+    meters.clipFlag.store(peak >= 0.999f);
+    meters.peakHold.store(juce::jlimit(0.0f, 1.0f, std::max(peak, 0.85f * meters.peakHold.load())));
+
+    if (buffer.getNumChannels() >= 1 && numSamples >= 1)
+    {
+        const float* first = buffer.getReadPointer(0);
+        const float* second = buffer.getNumChannels() > 1 ? buffer.getReadPointer(1) : first;
+
+        for (int i = 0; i < numSamples; ++i)
+            analyser.pushNextSampleIntoFifo((second[i] + first[i]) * 0.5f);
+    }
+}
+
+double KSGrelvaneAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool KSGrelvaneAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
+
+bool KSGrelvaneAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool KSGrelvaneAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* KSGrelvaneAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool KSGrelvaneAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int KSGrelvaneAudioProcessor::getNumPrograms()
+{
+    return 1;
+}
+
+int KSGrelvaneAudioProcessor::getCurrentProgram()
+{
+    return 0;
+}
+
+void KSGrelvaneAudioProcessor::setCurrentProgram(int) {}
+
+const juce::String KSGrelvaneAudioProcessor::getProgramName(int)
+{
+    return {};
+}
+
+void KSGrelvaneAudioProcessor::changeProgramName(int, const juce::String&) {}
+
+void KSGrelvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    if (const auto xml = parameters.copyState().createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void KSGrelvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    const auto xml = grelvane::readStateBlob(data, sizeInBytes);
+    if (xml == nullptr || !xml->hasTagName(parameters.state.getType().toString()))
+        return;
+
+    auto state = juce::ValueTree::fromXml(*xml);
+    grelvane::sanitiseParameterValues(state, parameters);
+    parameters.replaceState(state);
+    pushAllParameters();
+}
+
+bool KSGrelvaneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void KSGrelvaneAudioProcessor::parameterChanged(const juce::String& parameterID, float newValue)
+{
+    // Acquire: pairs with prepareToPlay's release, so the engine seen here is prepared.
+    if (!prepared.load(std::memory_order_acquire))
+        return;
+
+    for (const auto& r : routes)
+    {
+        if (r.parameterID == parameterID)
+        {
+            route(r.target, r.module, newValue);
+            return;
+        }
+    }
+}
+
+void KSGrelvaneAudioProcessor::pushAllParameters()
+{
+    route(Target::lowCut, 0, lowCutValue->load());
+    route(Target::highCut, 0, highCutValue->load());
+    route(Target::tone, 0, toneValue->load());
+    route(Target::focus, 0, focusValue->load());
+    route(Target::oversample, 0, oversampleValue->load());
+
+    for (int m = 0; m < 6; ++m)
+    {
+        const auto& values = moduleValues[static_cast<std::size_t>(m)];
+        route(Target::drive, m, values.drive->load());
+        route(Target::mix, m, values.mix->load());
+        route(Target::output, m, values.output->load());
+        route(Target::band, m, 0.0f);
+        route(Target::model, m, values.model->load());
+    }
+}
+
+void KSGrelvaneAudioProcessor::route(Target target, int module, float value)
+{
+    switch (target)
+    {
+        case Target::lowCut:
+            engine.setLowCut(value);
+            break;
+        case Target::highCut:
+            engine.setHighCut(value);
+            break;
+        case Target::tone:
+            engine.setTone(value);
+            break;
+        case Target::focus:
+            engine.setFocus(value);
+            break;
+        case Target::oversample:
+            engine.setOversampling(juce::roundToInt(value));
+            break;
+        case Target::drive:
+            engine.setModuleDrive(module, value);
+            break;
+        case Target::mix:
+            engine.setModuleMix(module, juce::jlimit(0.0f, 1.0f, value * 0.01f));
+            break;
+        case Target::output:
+            engine.setModuleOutput(module, value);
+            break;
+        case Target::model:
+            engine.setModuleModel(module, juce::roundToInt(value));
+            break;
+        case Target::band:
+        {
+            // Both edges come from the tree, whichever of them changed.
+            const auto& values = moduleValues[static_cast<std::size_t>(module)];
+            engine.setModuleBand(module, values.low->load(), values.high->load());
+            break;
+        }
+    }
+}
+
+void KSGrelvaneAudioProcessor::passOnPendingLatency()
+{
+    const int latency = pendingLatency.exchange(-1, std::memory_order_relaxed);
+    if (latency >= 0)
+        setLatencySamples(latency);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KSGrelvaneAudioProcessor();
+}

@@ -1,0 +1,159 @@
+#include "processor/PluginState.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace grelvane
+{
+namespace
+{
+bool startsWithIgnoringCase(const char* text, std::size_t length, const char* prefix)
+{
+    const auto prefixLength = std::strlen(prefix);
+    if (length < prefixLength)
+        return false;
+
+    for (std::size_t i = 0; i < prefixLength; ++i)
+        if (juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(text[i])) != prefix[i])
+            return false;
+    return true;
+}
+
+// Length of the numeric character reference at text (just after "&#"),
+// including the ';', or 0 when it is malformed or names no character that
+// UTF-8 can carry.
+std::size_t numericReferenceLength(const char* text, std::size_t length)
+{
+    const bool hex = length > 0 && (text[0] == 'x' || text[0] == 'X');
+    const int base = hex ? 16 : 10;
+    const std::size_t maxDigits = hex ? 8 : 12;
+    std::size_t i = hex ? 1 : 0;
+    const auto firstDigit = i;
+    long long code = 0;
+
+    for (; i < length && text[i] != ';'; ++i)
+    {
+        const int digit = juce::CharacterFunctions::getHexDigitValue(static_cast<juce::juce_wchar>(text[i]));
+        if (digit < 0 || digit >= base || i - firstDigit >= maxDigits)
+            return 0;
+        code = code * base + digit;
+    }
+
+    if (i == firstDigit || i == length || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        return 0;
+    return i + 1;
+}
+
+// The framework's parser resolves entities other than the predefined ones
+// through a document type definition (recursively, without limit), and reads
+// past the end of the text on an unterminated hexadecimal reference, so only
+// the references that a written state can hold are let through.
+bool hasOnlyPlainReferences(const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        if (text[i] != '&')
+            continue;
+
+        const auto* rest = text + i + 1;
+        const auto restLength = length - i - 1;
+
+        if (restLength > 0 && rest[0] == '#')
+        {
+            if (numericReferenceLength(rest + 1, restLength - 1) == 0)
+                return false;
+            continue;
+        }
+
+        bool known = false;
+        for (const auto* name : {"amp;", "quot;", "apos;", "lt;", "gt;"})
+            known = known || startsWithIgnoringCase(rest, restLength, name);
+
+        if (!known)
+            return false;
+    }
+
+    return true;
+}
+
+// Every element starts at a '<' of the text, so their count bounds both the
+// number of elements and how deeply they nest.
+bool hasLittleMarkup(const char* text, std::size_t length)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        if (text[i] == '<' && ++count > maxStateMarkup)
+            return false;
+    return true;
+}
+
+void removeTextElements(juce::XmlElement& root)
+{
+    std::vector<juce::XmlElement*> pending{&root};
+    while (!pending.empty())
+    {
+        auto* element = pending.back();
+        pending.pop_back();
+        element->deleteAllTextElements();
+        for (auto* child : element->getChildIterator())
+            pending.push_back(child);
+    }
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*>(data);
+    if (juce::ByteOrder::littleEndianInt(bytes) != stateBlobMagic)
+        return {};
+
+    const auto declaredLength = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    if (declaredLength <= 0)
+        return {};
+
+    const char* text = bytes + 8;
+    auto length = static_cast<std::size_t>(std::min(sizeInBytes - 8, declaredLength));
+
+    // The text ends at its first 0 byte, as the parser would read it.
+    if (const auto* end = static_cast<const char*>(std::memchr(text, 0, length)))
+        length = static_cast<std::size_t>(end - text);
+
+    if (length == 0 || length > static_cast<std::size_t>(maxStateTextBytes) ||
+        !juce::CharPointer_UTF8::isValidString(text, static_cast<int>(length)) ||
+        !hasLittleMarkup(text, length) || !hasOnlyPlainReferences(text, length))
+        return {};
+
+    auto xml = juce::parseXML(juce::String::fromUTF8(text, static_cast<int>(length)));
+    if (xml != nullptr)
+        removeTextElements(*xml);
+    return xml;
+}
+
+void sanitiseParameterValues(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idProperty{"id"};
+    static const juce::Identifier valueProperty{"value"};
+
+    // The parameter tree takes a value from any child whose id names a parameter.
+    for (auto child : state)
+    {
+        const auto* parameter = parameters.getParameter(child.getProperty(idProperty).toString());
+        if (parameter == nullptr || !child.hasProperty(valueProperty))
+            continue;
+
+        const auto value = static_cast<double>(child.getProperty(valueProperty));
+        const auto& range = parameter->getNormalisableRange();
+
+        if (!std::isfinite(value))
+            child.removeProperty(valueProperty, nullptr);
+        else if (value < range.start || value > range.end)
+            child.setProperty(valueProperty,
+                              static_cast<float>(juce::jlimit<double>(range.start, range.end, value)),
+                              nullptr);
+    }
+}
+} // namespace grelvane

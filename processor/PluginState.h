@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace grelvane
+{
+// A state blob is the framework's binary XML container: the magic bytes "VC2!",
+// the text length (32-bit little-endian), the XML text on one line and a 0 byte.
+inline constexpr juce::uint32 stateBlobMagic = 0x21324356;
+
+// A restored blob is data from a file. Its text is parsed only within limits no
+// real state comes near (a few kilobytes, a few levels deep): longer texts, and
+// texts with more markup than this, are refused, so a restore always ends in
+// bounded time and memory and the parser's recursion stays shallow.
+inline constexpr int maxStateTextBytes = 1 << 20;
+inline constexpr int maxStateMarkup = 1024;
+
+// The document element of a state blob, or null when the data is not a blob
+// that can be read safely: too short, a wrong magic number, a length field that
+// is 0 or negative, text beyond the limits above, text that is not UTF-8 or
+// holds entity references other than the five predefined ones and numeric
+// characters, or text that is not XML. A length field larger than the data is
+// cut to the data. Text content is dropped: a state tree holds none.
+std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes);
+
+// Makes a restored tree's parameter values safe before the parameter tree takes
+// it: a value that is not a finite number is removed, so the parameter gets its
+// default as for any element without a value; a value outside the parameter's
+// range is clamped into it. Everything else is left as it is.
+void sanitiseParameterValues(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
+} // namespace grelvane
