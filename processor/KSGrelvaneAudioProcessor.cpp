@@ -199,8 +199,9 @@ void KSGrelvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void KSGrelvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    // The root's name is compared ignoring letter case.
     const auto xml = grelvane::readStateBlob(data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName(parameters.state.getType().toString()))
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
         return;
 
     auto state = juce::ValueTree::fromXml(*xml);

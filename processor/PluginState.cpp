@@ -88,6 +88,151 @@ bool hasLittleMarkup(const char* text, std::size_t length)
     return true;
 }
 
+// Follows the markup the way the framework's parser reads it and accepts only
+// what a written state consists of: elements and attributes with plain ASCII
+// names, quoted attribute values, comments, processing instructions such as the
+// declaration, CDATA sections and text. The parser takes other names as they
+// come (reporting them as invalid) and skips what it cannot read in ways that
+// are best not relied on.
+class MarkupScanner
+{
+public:
+    MarkupScanner(const char* textToScan, std::size_t textLength)
+        : text(textToScan)
+        , length(textLength)
+    {
+    }
+
+    bool isPlain()
+    {
+        while (pos < length)
+        {
+            if (text[pos] != '<')
+                ++pos;
+            else if (!readMarkup())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static bool isNameStart(char c)
+    {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+    }
+
+    // The characters the parser takes into a name, any non-ASCII byte included.
+    static bool isNameByte(char c)
+    {
+        return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    }
+
+    static bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+    bool startsWith(const char* prefix) const
+    {
+        const auto n = std::strlen(prefix);
+        return length - pos >= n && std::memcmp(text + pos, prefix, n) == 0;
+    }
+
+    bool skipPast(const char* terminator)
+    {
+        const auto n = std::strlen(terminator);
+        for (; pos + n <= length; ++pos)
+        {
+            if (std::memcmp(text + pos, terminator, n) == 0)
+            {
+                pos += n;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool readName()
+    {
+        if (pos >= length || !isNameStart(text[pos]))
+            return false;
+        for (; pos < length && isNameByte(text[pos]); ++pos)
+            if (static_cast<unsigned char>(text[pos]) >= 0x80)
+                return false;
+        return true;
+    }
+
+    // Inside a tag the parser skips comments and processing instructions like blanks.
+    bool skipBlanks()
+    {
+        for (;;)
+        {
+            while (pos < length && isSpace(text[pos]))
+                ++pos;
+            if (startsWith("<!--"))
+            {
+                if (!skipPast("-->"))
+                    return false;
+            }
+            else if (startsWith("<?"))
+            {
+                if (!skipPast("?>"))
+                    return false;
+            }
+            else
+            {
+                return true;
+            }
+        }
+    }
+
+    bool readMarkup()
+    {
+        if (startsWith("<!--"))
+            return skipPast("-->");
+        if (startsWith("<![CDATA["))
+            return skipPast("]]>");
+        if (startsWith("<?"))
+            return skipPast("?>");
+        if (startsWith("</"))
+            return skipPast(">");
+        if (startsWith("<!"))
+            return false;
+
+        ++pos;
+        while (pos < length && isSpace(text[pos]))
+            ++pos;
+        if (!readName())
+            return false;
+
+        for (;;)
+        {
+            if (!skipBlanks())
+                return false;
+            if (startsWith("/>"))
+            {
+                pos += 2;
+                return true;
+            }
+            if (startsWith(">"))
+            {
+                ++pos;
+                return true;
+            }
+            if (!readName() || !skipBlanks() || !startsWith("="))
+                return false;
+            ++pos;
+            if (!skipBlanks() || pos >= length || (text[pos] != '"' && text[pos] != '\''))
+                return false;
+            const char quote[] = {text[pos++], 0};
+            if (!skipPast(quote))
+                return false;
+        }
+    }
+
+    const char* text;
+    std::size_t length;
+    std::size_t pos = 0;
+};
+
 void removeTextElements(juce::XmlElement& root)
 {
     std::vector<juce::XmlElement*> pending{&root};
@@ -124,7 +269,8 @@ std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInByte
 
     if (length == 0 || length > static_cast<std::size_t>(maxStateTextBytes) ||
         !juce::CharPointer_UTF8::isValidString(text, static_cast<int>(length)) ||
-        !hasLittleMarkup(text, length) || !hasOnlyPlainReferences(text, length))
+        !hasLittleMarkup(text, length) || !hasOnlyPlainReferences(text, length) ||
+        !MarkupScanner(text, length).isPlain())
         return {};
 
     auto xml = juce::parseXML(juce::String::fromUTF8(text, static_cast<int>(length)));

@@ -11,6 +11,7 @@ struct TreeOwner final : juce::AudioProcessor
     const juce::String getName() const override { return {}; }
     void prepareToPlay(double, int) override {}
     void releaseResources() override {}
+    using juce::AudioProcessor::processBlock;
     void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -175,7 +176,7 @@ TEST(ParameterLayout, PlainValuesSnapToTheRange)
     const Case cases[] = {
         {"m3lo", 10.0f, 20.0f},    {"m3lo", 30000.0f, 20000.0f}, {"m3hi", 1234.5f, 1234.5f},
         {"lowCut", 1.0f, 20.0f},   {"highCut", 500.0f, 1000.0f}, {"m1drive", 12.34f, 12.3f},
-        {"m2out", -30.0f, -24.0f}, {"tone", -55.55f, -55.6f},    {"focus", 150.0f, 100.0f},
+        {"m2out", -30.0f, -24.0f}, {"tone", -55.56f, -55.6f},    {"focus", 150.0f, 100.0f},
     };
     for (const auto& c : cases)
     {

@@ -1,4 +1,5 @@
 #include "processor/PluginState.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +149,325 @@ TEST(StateBlob, TheDeepestAcceptedNestingReadsOnASmallStack)
         EXPECT_TRUE(reader.finished);
         EXPECT_EQ(reader.converted, text != unclosed);
     }
+}
+
+namespace
+{
+using grelvane::test::allPlainValues;
+using grelvane::test::changeEveryParameter;
+using grelvane::test::plainValue;
+using grelvane::test::setPlain;
+
+juce::MemoryBlock saveState(KSGrelvaneAudioProcessor& p)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation(blob);
+    return blob;
+}
+
+void restore(KSGrelvaneAudioProcessor& p, const juce::MemoryBlock& blob)
+{
+    p.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+}
+
+std::string paramsText(const std::string& children)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMETERS>)" + children + "</PARAMETERS>";
+}
+
+// Every value of the parameter tree and of the engine that a restore can touch.
+struct Snapshot
+{
+    std::vector<float> parameters;
+    std::vector<float> engine;
+
+    explicit Snapshot(KSGrelvaneAudioProcessor& p)
+        : parameters(allPlainValues(p))
+    {
+        const auto& e = p.engine;
+        engine = {e.getLowCut(), e.getHighCut(), e.getTone(), e.getFocus(),
+                  static_cast<float>(e.getOversamplingFactor())};
+        for (int m = 0; m < 6; ++m)
+        {
+            const auto [low, high] = e.getModuleBand(m);
+            for (const float v : {e.getModuleDrive(m), e.getModuleMix(m), e.getModuleOutput(m), low, high,
+                                  static_cast<float>(e.getModuleModel(m))})
+                engine.push_back(v);
+        }
+    }
+
+    bool operator==(const Snapshot&) const = default;
+};
+
+void expectFiniteAndInRange(KSGrelvaneAudioProcessor& p, const std::string& what)
+{
+    for (auto* parameter : p.getParameters())
+    {
+        auto& ranged = dynamic_cast<juce::RangedAudioParameter&>(*parameter);
+        const auto value = plainValue(p, ranged.paramID);
+        const auto& range = ranged.getNormalisableRange();
+        ASSERT_TRUE(std::isfinite(value)) << what << " " << ranged.paramID;
+        ASSERT_GE(value, range.start) << what << " " << ranged.paramID;
+        ASSERT_LE(value, range.end) << what << " " << ranged.paramID;
+        ASSERT_TRUE(std::isfinite(ranged.getValue())) << what << " " << ranged.paramID;
+    }
+    for (const float v : Snapshot(p).engine)
+        ASSERT_TRUE(std::isfinite(v)) << what;
+}
+} // namespace
+
+TEST(ProcessorState, AFreshInstanceWritesTheBinaryContainer)
+{
+    KSGrelvaneAudioProcessor p;
+    juce::MemoryBlock blob("earlier content", 15);
+    p.getStateInformation(blob);
+
+    const auto* bytes = static_cast<const juce::uint8*>(blob.getData());
+    const auto size = blob.getSize();
+    ASSERT_GT(size, 9u);
+    EXPECT_EQ(bytes[0], 0x56);
+    EXPECT_EQ(bytes[1], 0x43);
+    EXPECT_EQ(bytes[2], 0x32);
+    EXPECT_EQ(bytes[3], 0x21);
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes + 4), size - 9);
+    EXPECT_EQ(bytes[size - 1], 0);
+
+    const std::string text(reinterpret_cast<const char*>(bytes + 8), size - 9);
+    EXPECT_EQ(text.rfind(R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMETERS>)", 0), 0u) << text;
+    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+
+    const auto xml = juce::parseXML(juce::String(text));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getNumChildElements(), 42);
+    EXPECT_EQ(xml->getChildByAttribute("id", "oversample")->getDoubleAttribute("value"), 1.0);
+}
+
+TEST(ProcessorState, ARoundTripRestoresEveryParameterAndTheEngineBeforeAnyPrepare)
+{
+    KSGrelvaneAudioProcessor source;
+    changeEveryParameter(source);
+    const auto saved = saveState(source);
+    const auto expected = allPlainValues(source);
+
+    KSGrelvaneAudioProcessor fresh;
+    changeEveryParameter(fresh, 0.31f);
+    ASSERT_NE(allPlainValues(fresh), expected);
+    restore(fresh, saved);
+
+    // Frequencies pass through the logarithmic mapping on the way in: equal to
+    // the last bit or so.
+    const auto restored = allPlainValues(fresh);
+    ASSERT_EQ(restored.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(restored[i], expected[i], std::abs(expected[i]) * 1e-6f) << i;
+
+    // The engine has the restored values although the processor was never prepared.
+    EXPECT_FLOAT_EQ(fresh.engine.getModuleDrive(2),
+                    juce::Decibels::decibelsToGain(plainValue(fresh, "m3drive")));
+    EXPECT_FLOAT_EQ(fresh.engine.getModuleMix(5), plainValue(fresh, "m6mix") * 0.01f);
+    EXPECT_FLOAT_EQ(fresh.engine.getTone(), plainValue(fresh, "tone"));
+    const int factors[] = {1, 2, 4};
+    EXPECT_EQ(fresh.engine.getOversamplingFactor(),
+              factors[juce::roundToInt(plainValue(fresh, "oversample"))]);
+    EXPECT_NE(fresh.engine.getOversamplingFactor(), 2);
+}
+
+TEST(ProcessorState, IgnoredBlobsChangeNothing)
+{
+    const auto valid = makeBlob(paramsText(R"(<PARAM id="m1drive" value="20.0"/>)"));
+    std::vector<std::pair<const char*, juce::MemoryBlock>> cases{
+        {"length 0", makeBlob(paramsText(""), 0u)},
+        {"length with its top bit set", makeBlob(paramsText(""), 0x80000001u)},
+        {"not XML", makeBlob("{\"m1drive\": 20}")},
+        {"another root element", makeBlob(R"(<STATE><PARAM id="m1drive" value="20.0"/></STATE>)")},
+        {"unknown entity", makeBlob(paramsText(R"(<PARAM id="m1drive" value="&x;"/>)"))},
+        {"markup nested too deeply", makeBlob(paramsText(nested(grelvane::maxStateMarkup)))},
+    };
+    auto wrongMagic = valid;
+    static_cast<char*>(wrongMagic.getData())[0] = 'W';
+    cases.emplace_back("wrong magic", wrongMagic);
+    for (int size = 0; size <= 8; ++size)
+        cases.emplace_back("short", juce::MemoryBlock(valid.getData(), static_cast<std::size_t>(size)));
+
+    KSGrelvaneAudioProcessor p;
+    p.prepareToPlay(48000.0, 256);
+    changeEveryParameter(p);
+    const Snapshot before(p);
+    const auto stateBefore = saveState(p);
+
+    for (const auto& [what, blob] : cases)
+    {
+        restore(p, blob);
+        EXPECT_TRUE(Snapshot(p) == before) << what;
+        EXPECT_EQ(saveState(p), stateBefore) << what;
+    }
+    p.setStateInformation(nullptr, 64);
+    EXPECT_TRUE(Snapshot(p) == before);
+}
+
+TEST(ProcessorState, TheRootNameIgnoresLetterCase)
+{
+    KSGrelvaneAudioProcessor p;
+    restore(p, makeBlob(R"(<parameters><PARAM id="m2out" value="-12.0"/></parameters>)"));
+    EXPECT_FLOAT_EQ(plainValue(p, "m2out"), -12.0f);
+    EXPECT_FLOAT_EQ(p.engine.getModuleOutput(1), juce::Decibels::decibelsToGain(-12.0f));
+}
+
+TEST(ProcessorState, RestoredValuesEndUpFiniteAndInRange)
+{
+    struct Case
+    {
+        const char* id;
+        const char* value;
+        float expected;
+    };
+    // Values that are no number fall back to the default; values outside the range are clamped.
+    const Case cases[] = {
+        {"m1drive", "nan", 0.0f},    {"m1mix", "inf", 0.0f},
+        {"m1out", "-inf", 0.0f},     {"m2drive", "1e9", 24.0f},
+        {"m2out", "-1e300", -24.0f}, {"m2mix", "1e39", 100.0f},
+        {"lowCut", "abc", 20.0f},    {"highCut", "0", 1000.0f},
+        {"m3lo", "-5", 20.0f},       {"m3hi", "99999", 20000.0f},
+        {"m3var", "99", 5.0f},       {"m4var", "-2", 0.0f},
+        {"oversample", "nan", 1.0f}, {"currentPresetIndex", "1000", 512.0f},
+        {"tone", "12.5", 12.5f},     {"focus", "150", 100.0f},
+    };
+
+    std::string children;
+    for (const auto& c : cases)
+        children += std::string(R"(<PARAM id=")") + c.id + R"(" value=")" + c.value + R"("/>)";
+    // The parameter tree reads a value from any child carrying a parameter's id.
+    children += R"(<OTHER id="m5drive" value="nan"/>)";
+
+    KSGrelvaneAudioProcessor p;
+    p.prepareToPlay(44100.0, 128);
+    changeEveryParameter(p);
+    restore(p, makeBlob(paramsText(children)));
+
+    expectFiniteAndInRange(p, "restored");
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(plainValue(p, c.id), c.expected) << c.id << " = " << c.value;
+    EXPECT_FLOAT_EQ(plainValue(p, "m5drive"), 0.0f);
+
+    // The tree agrees with the parameters, so the next save holds them.
+    const auto xml = readStateBlob(saveState(p).getData(), static_cast<int>(saveState(p).getSize()));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getChildByAttribute("id", "m2drive")->getDoubleAttribute("value"), 24.0);
+    EXPECT_EQ(xml->getChildByAttribute("id", "currentPresetIndex")->getDoubleAttribute("value"), 512.0);
+}
+
+TEST(ProcessorState, DamagedBlobsNeverLeaveAParameterOutOfRange)
+{
+    KSGrelvaneAudioProcessor source;
+    changeEveryParameter(source);
+    const auto valid = saveState(source);
+    const std::string validText(static_cast<const char*>(valid.getData()) + 8, valid.getSize() - 9);
+
+    KSGrelvaneAudioProcessor p;
+    p.prepareToPlay(48000.0, 64);
+    juce::Random random(42);
+    const std::string pieces[] = {"nan",
+                                  "inf",
+                                  "-",
+                                  "1e99",
+                                  "-1e400",
+                                  "<",
+                                  ">",
+                                  "&",
+                                  "\"",
+                                  "'",
+                                  "/>",
+                                  "\xc3",
+                                  "\xff",
+                                  "&#x",
+                                  "&#xD800;",
+                                  ";",
+                                  "<1a/>",
+                                  " 9x=\"1\"",
+                                  "<!DOCTYPE x>",
+                                  "<!--",
+                                  "<![CDATA[",
+                                  "<PARAM id=\"m1drive\" value=\"nan\"/>",
+                                  " id=\"m2var\"",
+                                  "</PARAM>"};
+    int accepted = 0;
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        auto text = validText;
+        const int edits = 1 + random.nextInt(4);
+        for (int e = 0; e < edits; ++e)
+        {
+            const auto at = static_cast<std::size_t>(random.nextInt(static_cast<int>(text.size()) + 1));
+            switch (random.nextInt(4))
+            {
+                case 0:
+                    if (at < text.size())
+                        text[at] = static_cast<char>(random.nextInt(256));
+                    break;
+                case 1:
+                    text.insert(at, pieces[random.nextInt(juce::numElementsInArray(pieces))]);
+                    break;
+                case 2:
+                    text.erase(at, static_cast<std::size_t>(random.nextInt(24)));
+                    break;
+                default:
+                    text.insert(at, text.substr(at, static_cast<std::size_t>(random.nextInt(200))));
+                    break;
+            }
+        }
+
+        auto blob = makeBlob(text);
+        if (random.nextInt(10) == 0)
+            static_cast<char*>(blob.getData())[random.nextInt(8)] = static_cast<char>(random.nextInt(256));
+        if (random.nextInt(10) == 0)
+            blob.setSize(static_cast<std::size_t>(random.nextInt(static_cast<int>(blob.getSize()))));
+
+        changeEveryParameter(p, 0.05f * static_cast<float>(round % 7));
+        const auto before = allPlainValues(p);
+        restore(p, blob);
+        expectFiniteAndInRange(p, "round " + std::to_string(round));
+        accepted += allPlainValues(p) != before ? 1 : 0;
+    }
+
+    // The damage must leave enough blobs readable to exercise the restore.
+    EXPECT_GT(accepted, 150);
+}
+
+TEST(ProcessorState, TheDeepestAcceptedTreeRestoresAndSavesOnASmallStack)
+{
+    // Other data in the tree is kept and saved again, however it nests.
+    const int depth = grelvane::maxStateMarkup / 2 - 8;
+    std::string inner;
+    for (int i = 0; i < depth; ++i)
+        inner += "<X>";
+    for (int i = 0; i < depth; ++i)
+        inner += "</X>";
+    const auto blob = makeBlob(paramsText(R"(<PARAM id="tone" value="33.0"/>)" + inner));
+
+    struct Worker final : juce::Thread
+    {
+        Worker(KSGrelvaneAudioProcessor& proc, const juce::MemoryBlock& b)
+            : juce::Thread("state", 512 * 1024)
+            , p(proc)
+            , blob(b)
+        {
+        }
+        void run() override
+        {
+            restore(p, blob);
+            saved = saveState(p);
+        }
+        KSGrelvaneAudioProcessor& p;
+        const juce::MemoryBlock& blob;
+        juce::MemoryBlock saved;
+    };
+
+    KSGrelvaneAudioProcessor p;
+    Worker worker(p, blob);
+    worker.startThread();
+    ASSERT_TRUE(worker.waitForThreadToExit(20000));
+    EXPECT_FLOAT_EQ(plainValue(p, "tone"), 33.0f);
+    EXPECT_GT(worker.saved.getSize(), static_cast<std::size_t>(depth * 7));
 }

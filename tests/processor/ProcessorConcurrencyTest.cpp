@@ -1,0 +1,91 @@
+#include "ProcessorTestSupport.h"
+
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace grelvane::test;
+
+// The audio thread processes and receives host automation, another thread
+// automates too, and the message thread does what the editor and the host do
+// there: reads meters and the sample rate, takes analyser blocks, tells the
+// host about latency changes, saves and restores the state.
+TEST(ProcessorConcurrency, ParameterChangesMetersAnalyserAndLatencyCrossThreadsSafely)
+{
+    KSGrelvaneAudioProcessor p;
+    p.prepareToPlay(48000.0, 256);
+
+    std::vector<juce::RangedAudioParameter*> params;
+    for (auto* parameter : p.getParameters())
+        params.push_back(dynamic_cast<juce::RangedAudioParameter*>(parameter));
+    auto& oversample = param(p, "oversample");
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+
+    std::thread audio(
+        [&]
+        {
+            juce::Random random(1);
+            auto noise = makeNoise(2, 256, 0.9f);
+            juce::MidiBuffer midi;
+            while (!stop.load())
+            {
+                auto buffer = noise;
+                p.processBlock(buffer, midi);
+                params[static_cast<std::size_t>(random.nextInt(42))]->setValueNotifyingHost(
+                    random.nextFloat());
+                if (random.nextInt(8) == 0)
+                    oversample.setValueNotifyingHost(random.nextFloat());
+                blocks.fetch_add(1);
+            }
+        });
+
+    std::thread automation(
+        [&]
+        {
+            juce::Random random(2);
+            while (!stop.load())
+            {
+                params[static_cast<std::size_t>(random.nextInt(42))]->setValueNotifyingHost(
+                    random.nextFloat());
+                std::this_thread::yield();
+            }
+        });
+
+    int blocksTaken = 0;
+    float sum = 0.0f;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        runMessageLoopFor(5);
+
+        sum += p.meters.peakHold.load() + (p.meters.clipFlag.load() ? 1.0f : 0.0f);
+        sum += static_cast<float>(p.currentSampleRate.load()) * 0.0f;
+
+        if (p.analyser.nextFFTBlockReady.load(std::memory_order_acquire))
+        {
+            for (const float v : p.analyser.fftData)
+                sum += v * 0.0f;
+            p.analyser.nextFFTBlockReady.store(false, std::memory_order_release);
+            ++blocksTaken;
+        }
+
+        juce::MemoryBlock state;
+        p.getStateInformation(state);
+        p.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    }
+
+    stop = true;
+    audio.join();
+    automation.join();
+
+    EXPECT_TRUE(std::isfinite(sum));
+    EXPECT_GT(blocks.load(), 100);
+    EXPECT_GT(blocksTaken, 0);
+
+    // Whatever the last change, the host ends up told the engine's latency.
+    EXPECT_TRUE(runMessageLoopUntil([&] { return p.getLatencySamples() == p.engine.getLatencySamples(); }));
+}
