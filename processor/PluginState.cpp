@@ -1,5 +1,6 @@
 #include "processor/PluginState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -77,23 +78,13 @@ bool hasOnlyPlainReferences(const char* text, std::size_t length)
     return true;
 }
 
-// Every element starts at a '<' of the text, so their count bounds both the
-// number of elements and how deeply they nest.
-bool hasLittleMarkup(const char* text, std::size_t length)
-{
-    int count = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        if (text[i] == '<' && ++count > maxStateMarkup)
-            return false;
-    return true;
-}
-
 // Follows the markup the way the framework's parser reads it and accepts only
 // what a written state consists of: elements and attributes with plain ASCII
 // names, quoted attribute values, comments, processing instructions such as the
-// declaration, CDATA sections and text. The parser takes other names as they
-// come (reporting them as invalid) and skips what it cannot read in ways that
-// are best not relied on.
+// declaration, CDATA sections and text, with elements nested at most
+// maxStateDepth deep. The parser takes other names as they come (reporting
+// them as invalid), skips what it cannot read in ways that are best not relied
+// on, and recurses once per level of nesting.
 class MarkupScanner
 {
 public:
@@ -193,7 +184,10 @@ private:
         if (startsWith("<?"))
             return skipPast("?>");
         if (startsWith("</"))
+        {
+            depth = std::max(0, depth - 1);
             return skipPast(">");
+        }
         if (startsWith("<!"))
             return false;
 
@@ -215,7 +209,7 @@ private:
             if (startsWith(">"))
             {
                 ++pos;
-                return true;
+                return ++depth <= maxStateDepth;
             }
             if (!readName() || !skipBlanks() || !startsWith("="))
                 return false;
@@ -231,6 +225,7 @@ private:
     const char* text;
     std::size_t length;
     std::size_t pos = 0;
+    int depth = 0;
 };
 
 void removeTextElements(juce::XmlElement& root)
@@ -269,8 +264,7 @@ std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInByte
 
     if (length == 0 || length > static_cast<std::size_t>(maxStateTextBytes) ||
         !juce::CharPointer_UTF8::isValidString(text, static_cast<int>(length)) ||
-        !hasLittleMarkup(text, length) || !hasOnlyPlainReferences(text, length) ||
-        !MarkupScanner(text, length).isPlain())
+        !hasOnlyPlainReferences(text, length) || !MarkupScanner(text, length).isPlain())
         return {};
 
     auto xml = juce::parseXML(juce::String::fromUTF8(text, static_cast<int>(length)));
@@ -278,6 +272,31 @@ std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInByte
         removeTextElements(*xml);
     return xml;
 }
+
+namespace
+{
+// An exponent of ten digits or more: the framework's number reading overflows
+// an int on it (the value would be 0 or infinite anyway).
+bool hasRunawayExponent(const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    while (!p.isEmpty() && *p != 'e' && *p != 'E')
+        ++p;
+    if (p.isEmpty())
+        return false;
+
+    ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    while (*p == '0')
+        ++p;
+
+    int digits = 0;
+    for (; p.isDigit(); ++p)
+        ++digits;
+    return digits > 9;
+}
+} // namespace
 
 void sanitiseParameterValues(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
 {
@@ -291,7 +310,14 @@ void sanitiseParameterValues(juce::ValueTree& state, const juce::AudioProcessorV
         if (parameter == nullptr || !child.hasProperty(valueProperty))
             continue;
 
-        const auto value = static_cast<double>(child.getProperty(valueProperty));
+        const auto& property = child.getProperty(valueProperty);
+        if (property.isString() && hasRunawayExponent(property.toString()))
+        {
+            child.removeProperty(valueProperty, nullptr);
+            continue;
+        }
+
+        const auto value = static_cast<double>(property);
         const auto& range = parameter->getNormalisableRange();
 
         if (!std::isfinite(value))

@@ -11,11 +11,11 @@ namespace grelvane
 inline constexpr juce::uint32 stateBlobMagic = 0x21324356;
 
 // A restored blob is data from a file. Its text is parsed only within limits no
-// real state comes near (a few kilobytes, a few levels deep): longer texts, and
-// texts with more markup than this, are refused, so a restore always ends in
+// real state comes near (a few kilobytes, three levels deep): longer texts, and
+// elements nested deeper than this, are refused, so a restore always ends in
 // bounded time and memory and the parser's recursion stays shallow.
 inline constexpr int maxStateTextBytes = 1 << 20;
-inline constexpr int maxStateMarkup = 1024;
+inline constexpr int maxStateDepth = 32;
 
 // The document element of a state blob, or null when the data is not a blob
 // that can be read safely: too short, a wrong magic number, a length field that
@@ -26,8 +26,9 @@ inline constexpr int maxStateMarkup = 1024;
 std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes);
 
 // Makes a restored tree's parameter values safe before the parameter tree takes
-// it: a value that is not a finite number is removed, so the parameter gets its
-// default as for any element without a value; a value outside the parameter's
-// range is clamped into it. Everything else is left as it is.
+// it: a value that is not a finite number (or has an exponent of ten digits or
+// more) is removed, so the parameter gets its default as for any element
+// without a value; a value outside the parameter's range is clamped into it.
+// Everything else is left as it is.
 void sanitiseParameterValues(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
 } // namespace grelvane

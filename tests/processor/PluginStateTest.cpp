@@ -80,7 +80,13 @@ TEST(StateBlob, RefusesWhatIsNoStateBlob)
         {"non-digit in a decimal reference", makeBlob("<PARAMETERS a=\"&#1a;\"/>")},
         {"self-referencing entity",
          makeBlob("<!DOCTYPE PARAMETERS [<!ENTITY e \"&e;\">]><PARAMETERS>&e;</PARAMETERS>")},
-        {"markup nested too deeply", makeBlob(nested(grelvane::maxStateMarkup))},
+        {"elements nested too deeply", makeBlob(nested(grelvane::maxStateDepth + 1))},
+        {"invalid element name", makeBlob("<PARAMETERS><1st/></PARAMETERS>")},
+        {"invalid attribute name", makeBlob("<PARAMETERS -a=\"1\"/>")},
+        {"non-ASCII name", makeBlob("<PARAMETERS \xc3\xa9=\"1\"/>")},
+        {"unquoted attribute", makeBlob("<PARAMETERS a=1/>")},
+        {"document type", makeBlob("<!DOCTYPE PARAMETERS><PARAMETERS/>")},
+        {"unterminated comment", makeBlob("<PARAMETERS/><!-- ")},
         {"text too long",
          makeBlob("<PARAMETERS a=\"" + std::string(grelvane::maxStateTextBytes, 'x') + "\"/>")},
     };
@@ -116,39 +122,21 @@ TEST(StateBlob, DropsTextContent)
     EXPECT_EQ(xml->getChildElement(0)->getNumChildElements(), 0);
 }
 
-TEST(StateBlob, TheDeepestAcceptedNestingReadsOnASmallStack)
+TEST(StateBlob, ReadsEverythingAWrittenStateCanHold)
 {
-    // Parsing, converting and destroying recurse once per level: the markup
-    // limit keeps that within a modest thread stack, whether the elements are
-    // closed or not.
-    struct Reader final : juce::Thread
-    {
-        explicit Reader(std::string t)
-            : juce::Thread("reader", 512 * 1024)
-            , text(std::move(t))
-        {
-        }
-        void run() override
-        {
-            const auto blob = makeBlob(text);
-            if (auto xml = read(blob))
-                converted = juce::ValueTree::fromXml(*xml).isValid();
-            finished = true;
-        }
-        std::string text;
-        std::atomic<bool> converted{false}, finished{false};
+    // The deepest nesting accepted, comments, processing instructions, CDATA,
+    // and as many elements as a long list of MIDI mappings brings.
+    std::string mappings;
+    for (int i = 0; i < 2100; ++i)
+        mappings += "<MAP cc=\"" + std::to_string(i % 128) + "\" ch='1' param=\"m1drive\"/>";
+    const std::string texts[] = {
+        nested(grelvane::maxStateDepth),
+        "<?xml version=\"1.0\"?><!-- note --><PARAMETERS a = \"x > y\" b='\"'><?pi?><![CDATA[<x>]]>text"
+        "<PARAM/></PARAMETERS>",
+        "<PARAMETERS><MIDI_MAPPINGS>" + mappings + "</MIDI_MAPPINGS></PARAMETERS>",
     };
-
-    const auto depth = grelvane::maxStateMarkup;
-    const std::string unclosed = nested(depth).substr(0, static_cast<std::size_t>(depth) * 3);
-    for (const auto& text : {nested(depth / 2), unclosed})
-    {
-        Reader reader(text);
-        reader.startThread();
-        ASSERT_TRUE(reader.waitForThreadToExit(10000));
-        EXPECT_TRUE(reader.finished);
-        EXPECT_EQ(reader.converted, text != unclosed);
-    }
+    for (const auto& text : texts)
+        EXPECT_NE(read(makeBlob(text)), nullptr) << text.substr(0, 80);
 }
 
 namespace
@@ -282,7 +270,7 @@ TEST(ProcessorState, IgnoredBlobsChangeNothing)
         {"not XML", makeBlob("{\"m1drive\": 20}")},
         {"another root element", makeBlob(R"(<STATE><PARAM id="m1drive" value="20.0"/></STATE>)")},
         {"unknown entity", makeBlob(paramsText(R"(<PARAM id="m1drive" value="&x;"/>)"))},
-        {"markup nested too deeply", makeBlob(paramsText(nested(grelvane::maxStateMarkup)))},
+        {"elements nested too deeply", makeBlob(paramsText(nested(grelvane::maxStateDepth)))},
     };
     auto wrongMagic = valid;
     static_cast<char*>(wrongMagic.getData())[0] = 'W';
@@ -324,14 +312,25 @@ TEST(ProcessorState, RestoredValuesEndUpFiniteAndInRange)
     };
     // Values that are no number fall back to the default; values outside the range are clamped.
     const Case cases[] = {
-        {"m1drive", "nan", 0.0f},    {"m1mix", "inf", 0.0f},
-        {"m1out", "-inf", 0.0f},     {"m2drive", "1e9", 24.0f},
-        {"m2out", "-1e300", -24.0f}, {"m2mix", "1e39", 100.0f},
-        {"lowCut", "abc", 20.0f},    {"highCut", "0", 1000.0f},
-        {"m3lo", "-5", 20.0f},       {"m3hi", "99999", 20000.0f},
-        {"m3var", "99", 5.0f},       {"m4var", "-2", 0.0f},
-        {"oversample", "nan", 1.0f}, {"currentPresetIndex", "1000", 512.0f},
-        {"tone", "12.5", 12.5f},     {"focus", "150", 100.0f},
+        {"m1drive", "nan", 0.0f},
+        {"m1mix", "inf", 0.0f},
+        {"m1out", "-inf", 0.0f},
+        {"m2drive", "1e9", 24.0f},
+        {"m2out", "-1e300", -24.0f},
+        {"m2mix", "1e39", 100.0f},
+        {"lowCut", "abc", 20.0f},
+        {"highCut", "0", 1000.0f},
+        {"m3lo", "-5", 20.0f},
+        {"m3hi", "99999", 20000.0f},
+        {"m3var", "99", 5.0f},
+        {"m4var", "-2", 0.0f},
+        {"oversample", "nan", 1.0f},
+        {"currentPresetIndex", "1000", 512.0f},
+        {"tone", "12.5", 12.5f},
+        {"focus", "150", 100.0f},
+        {"m5out", "3e0000000001", 24.0f},
+        {"m5mix", "1e99999999999", 0.0f},
+        {"m6mix", "5e-0000000000099999", 0.0f},
     };
 
     std::string children;
@@ -390,7 +389,8 @@ TEST(ProcessorState, DamagedBlobsNeverLeaveAParameterOutOfRange)
                                   "<![CDATA[",
                                   "<PARAM id=\"m1drive\" value=\"nan\"/>",
                                   " id=\"m2var\"",
-                                  "</PARAM>"};
+                                  "</PARAM>",
+                                  "e9999999999"};
     int accepted = 0;
 
     for (int round = 0; round < 3000; ++round)
@@ -435,39 +435,22 @@ TEST(ProcessorState, DamagedBlobsNeverLeaveAParameterOutOfRange)
     EXPECT_GT(accepted, 150);
 }
 
-TEST(ProcessorState, TheDeepestAcceptedTreeRestoresAndSavesOnASmallStack)
+TEST(ProcessorState, OtherDataInTheTreeIsKeptAndSavedAgain)
 {
-    // Other data in the tree is kept and saved again, however it nests.
-    const int depth = grelvane::maxStateMarkup / 2 - 8;
     std::string inner;
-    for (int i = 0; i < depth; ++i)
+    for (int i = 1; i < grelvane::maxStateDepth; ++i)
         inner += "<X>";
-    for (int i = 0; i < depth; ++i)
+    for (int i = 1; i < grelvane::maxStateDepth; ++i)
         inner += "</X>";
-    const auto blob = makeBlob(paramsText(R"(<PARAM id="tone" value="33.0"/>)" + inner));
-
-    struct Worker final : juce::Thread
-    {
-        Worker(KSGrelvaneAudioProcessor& proc, const juce::MemoryBlock& b)
-            : juce::Thread("state", 512 * 1024)
-            , p(proc)
-            , blob(b)
-        {
-        }
-        void run() override
-        {
-            restore(p, blob);
-            saved = saveState(p);
-        }
-        KSGrelvaneAudioProcessor& p;
-        const juce::MemoryBlock& blob;
-        juce::MemoryBlock saved;
-    };
 
     KSGrelvaneAudioProcessor p;
-    Worker worker(p, blob);
-    worker.startThread();
-    ASSERT_TRUE(worker.waitForThreadToExit(20000));
+    restore(p, makeBlob(paramsText(R"(<PARAM id="tone" value="33.0"/>)" + inner)));
     EXPECT_FLOAT_EQ(plainValue(p, "tone"), 33.0f);
-    EXPECT_GT(worker.saved.getSize(), static_cast<std::size_t>(depth * 7));
+
+    const auto saved = saveState(p);
+    const std::string text(static_cast<const char*>(saved.getData()) + 8, saved.getSize() - 9);
+    int elements = 0;
+    for (auto at = text.find("<X"); at != std::string::npos; at = text.find("<X", at + 1))
+        ++elements;
+    EXPECT_EQ(elements, grelvane::maxStateDepth - 1);
 }

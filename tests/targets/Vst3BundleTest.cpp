@@ -1,0 +1,392 @@
+#include "tools/host/HostedPlugin.h"
+#include "tools/host/Rendering.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+
+using namespace grelvane::host;
+
+namespace
+{
+const juce::File bundle{GRELVANE_VST3_BUNDLE};
+
+// Every framework assertion fails the test, but for the expected note that the
+// plug-in called the host from its own message thread.
+class HostAssertions final : public juce::Logger
+{
+public:
+    HostAssertions()
+        : previous(juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger(this);
+    }
+    ~HostAssertions() override { juce::Logger::setCurrentLogger(previous); }
+
+private:
+    void logMessage(const juce::String& message) override
+    {
+        if (!message.contains("JUCE Assertion failure"))
+            std::cerr << message << '\n';
+        else if (!(message.contains("juce_VST3PluginFormat.cpp") &&
+                   !juce::MessageManager::existsAndIsCurrentThread()))
+            ADD_FAILURE() << message;
+    }
+
+    juce::Logger* previous;
+};
+
+class Vst3Bundle : public testing::Test
+{
+protected:
+    std::unique_ptr<HostedPlugin> loadPlugin()
+    {
+        juce::String error;
+        auto plugin = HostedPlugin::load(bundle, error);
+        EXPECT_NE(plugin, nullptr) << error;
+        return plugin;
+    }
+
+    HostAssertions assertions;
+};
+
+std::map<juce::String, ParameterInfo> parametersByName(const HostedPlugin& plugin)
+{
+    std::map<juce::String, ParameterInfo> byName;
+    for (const auto& p : plugin.describeParameters())
+        byName[p.name] = p;
+    return byName;
+}
+
+// Runs audio through the plug-in in blocks while the host's message thread
+// does its work, until done() holds or the timeout passes.
+bool processUntil(HostedPlugin& plugin, int channels, int blockSize, const std::function<bool()>& done)
+{
+    juce::AudioBuffer<float> block(channels, blockSize);
+    return runMessageLoopUntil(
+        [&]
+        {
+            block.clear();
+            plugin.process(block);
+            return done();
+        },
+        5000);
+}
+
+// The plug-in's state blob and what the format's client appends behind it.
+std::pair<juce::MemoryBlock, juce::MemoryBlock> splitState(const juce::MemoryBlock& state)
+{
+    const auto blobSize = 9 + juce::ByteOrder::littleEndianInt(static_cast<const char*>(state.getData()) + 4);
+    return {
+        juce::MemoryBlock(state.getData(), blobSize),
+        juce::MemoryBlock(static_cast<const char*>(state.getData()) + blobSize, state.getSize() - blobSize)};
+}
+
+double shownValue(HostedPlugin& plugin, const juce::String& name)
+{
+    auto* p = plugin.findParameter(name);
+    return p->getText(p->getValue(), 1024).getDoubleValue();
+}
+
+juce::MemoryBlock makeBlob(const std::string& text, std::optional<juce::uint32> lengthField = {})
+{
+    juce::MemoryOutputStream out;
+    out.writeInt(0x21324356);
+    out.writeInt(static_cast<int>(lengthField.value_or(static_cast<juce::uint32>(text.size()))));
+    out.write(text.data(), text.size());
+    out.writeByte(0);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST_F(Vst3Bundle, DescribesTheEffect)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    const auto& d = plugin->getDescription();
+    EXPECT_EQ(d.name, "Grelvane");
+    EXPECT_EQ(d.manufacturerName, "Kestrune");
+    EXPECT_EQ(d.version, "1.2.2");
+    EXPECT_EQ(d.pluginFormatName, "VST3");
+    EXPECT_TRUE(d.category.contains("Fx")) << d.category;
+    EXPECT_TRUE(d.category.contains("Distortion")) << d.category;
+    EXPECT_FALSE(d.isInstrument);
+    EXPECT_EQ(d.numInputChannels, 2);
+    EXPECT_EQ(d.numOutputChannels, 2);
+
+    // The MIDI event input, and no MIDI output.
+    EXPECT_TRUE(plugin->getInstance().acceptsMidi());
+    EXPECT_FALSE(plugin->getInstance().producesMidi());
+}
+
+TEST_F(Vst3Bundle, ShowsTheFortyTwoParametersToTheHost)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    const auto byName = parametersByName(*plugin);
+
+    struct Row
+    {
+        juce::String name, unit;
+        juce::String minimum, maximum, defaultText; // texts as the plug-in writes them
+        int steps;                                  // 0: continuous to the host
+        bool automatable;
+    };
+    std::vector<Row> rows;
+    const char* modules[] = {"Tube", "Tape", "Transformer", "Soft Clip", "Hard Clip", "Foldback"};
+    const char* firstModels[] = {"Warm Tube", "Magnetic Tape", "Console I", "Cubic", "Diode I", "Triangle"};
+    const char* lastModels[] = {"Analog Tube III", "Studio Tape", "UK 4K", "Tanh", "Diode III", "West Coast"};
+    const int modelCounts[] = {4, 2, 6, 3, 3, 3};
+    for (int m = 0; m < 6; ++m)
+    {
+        const juce::String n = modules[m];
+        rows.push_back({n + " In", "dB", "0", "24", "0", 0, true});
+        rows.push_back({n + " Mix", "%", "0", "100", "0", 0, true});
+        rows.push_back({n + " Out", "dB", "-24", "24", "0", 0, true});
+        rows.push_back({n + " Band Low", "Hz", "20", "20000", "20", 0, true});
+        rows.push_back({n + " Band High", "Hz", "20", "20000", "20000", 0, true});
+        rows.push_back(
+            {n + " Type", "", firstModels[m], lastModels[m], firstModels[m], modelCounts[m], true});
+    }
+    rows.push_back({"Low Cut", "Hz", "20", "2000", "20", 0, true});
+    rows.push_back({"High Cut", "Hz", "1000", "20000", "20000", 0, true});
+    rows.push_back({"Tone", "%", "-100", "100", "0", 0, true});
+    rows.push_back({"Focus", "%", "0", "100", "0", 0, true});
+    rows.push_back({"Oversample", "", "Off", "4x", "2x", 3, true});
+    // The format's client shows an integer parameter as a continuous one.
+    rows.push_back({"Preset Index", "", "0", "512", "0", 0, false});
+
+    // Numbers are compared as numbers: the framework chooses the decimals.
+    const auto sameText = [](const juce::String& shown, const juce::String& expected)
+    {
+        if (expected.containsOnly("-0123456789"))
+            return shown.containsOnly("-0123456789.") && shown.getDoubleValue() == expected.getDoubleValue();
+        return shown == expected;
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name.toStdString());
+        const auto found = byName.find(row.name);
+        ASSERT_NE(found, byName.end());
+        const auto& p = found->second;
+        EXPECT_EQ(p.unit, row.unit);
+        EXPECT_TRUE(sameText(p.minimumText, row.minimum)) << p.minimumText;
+        EXPECT_TRUE(sameText(p.maximumText, row.maximum)) << p.maximumText;
+        EXPECT_TRUE(sameText(p.defaultText, row.defaultText)) << p.defaultText;
+        EXPECT_EQ(p.automatable, row.automatable);
+        EXPECT_EQ(p.discrete, row.steps != 0);
+        if (row.steps != 0)
+        {
+            EXPECT_EQ(p.numSteps, row.steps);
+        }
+        EXPECT_FALSE(p.id.isEmpty());
+    }
+
+    // Besides them the host sees the format's own parameters (bypass, MIDI
+    // controllers), none of them under one of our names twice.
+    EXPECT_GE(plugin->getInstance().getParameters().size(), 42);
+    EXPECT_EQ(byName.count("Bypass"), 1u);
+}
+
+TEST_F(Vst3Bundle, AcceptsMonoAndStereoOnly)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        const char* what;
+        Set in, out;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"mono", Set::mono(), Set::mono(), true},
+        {"stereo", Set::stereo(), Set::stereo(), true},
+        {"mono in, stereo out", Set::mono(), Set::stereo(), false},
+        {"stereo in, mono out", Set::stereo(), Set::mono(), false},
+        {"5.1", Set::create5point1(), Set::create5point1(), false},
+        {"quadraphonic", Set::quadraphonic(), Set::quadraphonic(), false},
+    };
+    // (Switching buses on and off is the host's right in this format, so the
+    // format's client answers that itself whatever the processor says.)
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.in);
+        layout.outputBuses.add(c.out);
+        EXPECT_EQ(plugin->setLayout(layout), c.accepted) << c.what;
+    }
+
+    // A refused layout leaves an accepted one in place that processes.
+    ASSERT_TRUE(plugin->setChannels(1));
+    plugin->prepare(48000.0, 256);
+    auto audio = generateSignal(Signal::sine, 48000.0, 0.1, 1, 0.5f, 440.0);
+    render(*plugin, audio, 256);
+    EXPECT_TRUE(isFinite(audio));
+    EXPECT_GT(peakOf(audio), 0.1f);
+}
+
+TEST_F(Vst3Bundle, ReportsLatencyForEachOversamplingChoiceAndWhenItChangesWhileRunning)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->setChannels(2));
+
+    std::map<juce::String, int> latency;
+    for (const juce::String choice : {"Off", "2x", "4x"})
+    {
+        ASSERT_EQ(plugin->setParameterText("Oversample", choice), choice);
+        plugin->prepare(48000.0, 512);
+        latency[choice] = plugin->getProcessorLatency();
+        EXPECT_TRUE(
+            runMessageLoopUntil([&] { return plugin->getNotifiedLatency() == latency[choice]; }, 5000))
+            << choice << ": told " << plugin->getNotifiedLatency() << ", reports " << latency[choice];
+    }
+    EXPECT_EQ(latency["Off"], 0);
+    EXPECT_GT(latency["2x"], 0);
+    EXPECT_GT(latency["4x"], latency["2x"]);
+
+    // Running at 4x, switched by automation without a new prepare.
+    for (const juce::String choice : {"Off", "2x", "4x", "Off"})
+    {
+        plugin->setParameterText("Oversample", choice);
+        EXPECT_TRUE(processUntil(*plugin, 2, 512,
+                                 [&]
+                                 {
+                                     return plugin->getProcessorLatency() == latency[choice] &&
+                                            plugin->getNotifiedLatency() == latency[choice];
+                                 }))
+            << choice << ": told " << plugin->getNotifiedLatency() << ", reports "
+            << plugin->getProcessorLatency();
+    }
+}
+
+TEST_F(Vst3Bundle, EveryParameterSurvivesAStateRoundTripIntoAFreshInstance)
+{
+    const auto source = loadPlugin();
+    ASSERT_NE(source, nullptr);
+
+    // Every parameter of ours to a value of its own, away from the default;
+    // the values are compared as the plug-in shows them (it snaps them to
+    // its steps).
+    std::map<juce::String, juce::String> expected;
+    int i = 0;
+    for (const auto& info : source->describeParameters())
+    {
+        if ((!info.automatable && info.name != "Preset Index") || info.name == "Bypass")
+            continue;
+        auto* p = source->findParameter(info.name);
+        const float value = info.discrete ? (info.defaultValue < 0.5f ? 1.0f : 0.0f)
+                                          : std::fmod(0.11f + 0.019f * static_cast<float>(i++), 0.93f);
+        p->setValueNotifyingHost(value);
+        expected[info.name] = p->getText(value, 1024);
+        ASSERT_NE(expected[info.name], info.defaultText) << info.name;
+    }
+    ASSERT_EQ(expected.size(), 42u);
+
+    const auto state = source->saveState();
+    ASSERT_GT(state.getSize(), 9u);
+
+    const auto fresh = loadPlugin();
+    ASSERT_NE(fresh, nullptr);
+    fresh->restoreState(state);
+
+    for (const auto& [name, text] : expected)
+    {
+        auto* p = fresh->findParameter(name);
+        const auto shown = p->getText(p->getValue(), 1024);
+        if (text.containsOnly("-0123456789."))
+        {
+            EXPECT_NEAR(shown.getDoubleValue(), text.getDoubleValue(), std::abs(text.getDoubleValue()) * 1e-5)
+                << name;
+        }
+        else
+        {
+            EXPECT_EQ(shown, text) << name;
+        }
+    }
+
+    // The restored instance processes with them.
+    ASSERT_TRUE(fresh->setChannels(2));
+    fresh->prepare(44100.0, 512);
+    auto audio = generateSignal(Signal::sweep, 44100.0, 0.25, 2, 0.7f, 0.0);
+    render(*fresh, audio, 512);
+    EXPECT_TRUE(isFinite(audio));
+}
+
+TEST_F(Vst3Bundle, OutputStaysFiniteAtEveryRateAndBlockSize)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+
+    // Hard settings: every module driven to the full and fully wet, 4x oversampling.
+    for (const char* module : {"Tube", "Tape", "Transformer", "Soft Clip", "Hard Clip", "Foldback"})
+    {
+        plugin->setParameterText(juce::String(module) + " In", "24");
+        plugin->setParameterText(juce::String(module) + " Mix", "100");
+        plugin->setParameterText(juce::String(module) + " Out", "24");
+    }
+    plugin->setParameterText("Oversample", "4x");
+    plugin->setParameterText("Focus", "100");
+
+    int channels = 1;
+    for (const double rate : {44100.0, 48000.0, 96000.0, 192000.0})
+    {
+        for (const int blockSize : {1, 7, 64, 480, 4096})
+        {
+            channels = 3 - channels;
+            ASSERT_TRUE(plugin->setChannels(channels));
+            plugin->prepare(rate, blockSize);
+            auto audio =
+                generateSignal(Signal::noise, rate, blockSize == 1 ? 0.02 : 0.1, channels, 2.0f, 0.0);
+            render(*plugin, audio, blockSize);
+            EXPECT_TRUE(isFinite(audio)) << rate << " Hz, blocks of " << blockSize;
+            EXPECT_GT(peakOf(audio), 0.0f) << rate << " Hz, blocks of " << blockSize;
+        }
+    }
+}
+
+TEST_F(Vst3Bundle, IgnoresStateBlobsItCannotUse)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    plugin->setParameterText("Tube In", "7");
+    plugin->setParameterText("Oversample", "Off");
+    const auto state = plugin->saveState();
+    const auto [valid, trailer] = splitState(state);
+
+    const auto withTrailer = [&trailer = trailer](juce::MemoryBlock blob)
+    {
+        blob.append(trailer.getData(), trailer.getSize());
+        return blob;
+    };
+    const std::string other =
+        R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMETERS><PARAM id="m1drive" value="20.0"/></PARAMETERS>)";
+
+    std::vector<std::pair<std::string, juce::MemoryBlock>> cases{
+        {"wrong magic", makeBlob(other)},
+        {"length 0", makeBlob(other, 0u)},
+        {"length with its top bit set", makeBlob(other, 0x80000000u)},
+        {"not XML", makeBlob("no markup here")},
+        {"another root element", makeBlob(R"(<STATE><PARAM id="m1drive" value="20.0"/></STATE>)")},
+    };
+    static_cast<char*>(cases[0].second.getData())[1] = 'X';
+    for (int size = 0; size <= 8; ++size)
+        cases.emplace_back("blob of " + std::to_string(size) + " bytes",
+                           juce::MemoryBlock(valid.getData(), static_cast<std::size_t>(size)));
+
+    for (const auto& [what, blob] : cases)
+    {
+        plugin->restoreState(withTrailer(blob));
+        EXPECT_EQ(shownValue(*plugin, "Tube In"), 7.0) << what;
+        EXPECT_EQ(plugin->saveState(), state) << what;
+    }
+
+    // A root in lower case is read.
+    plugin->restoreState(
+        withTrailer(makeBlob(R"(<parameters><PARAM id="m1drive" value="20.0"/></parameters>)")));
+    EXPECT_EQ(shownValue(*plugin, "Tube In"), 20.0);
+}

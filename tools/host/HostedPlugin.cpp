@@ -1,0 +1,215 @@
+#include "tools/host/HostedPlugin.h"
+
+// The SDK's interface headers, as the framework's hosting includes them.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wnon-virtual-dtor", "-Wshadow")
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+// The framework's own dispatch step: the builds forbid modal loops, so the
+// timed dispatch loop is unavailable, but this is what it runs.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace grelvane::host
+{
+namespace
+{
+const juce::Identifier componentStateTag{"IComponent"};
+
+Steinberg::Vst::IComponent* findComponent(juce::AudioPluginInstance& instance)
+{
+    struct Finder final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } finder;
+    instance.getExtensions(finder);
+    return finder.component;
+}
+} // namespace
+
+bool isCallFromPluginMessageThread(const juce::String& logMessage)
+{
+    return logMessage.contains("JUCE Assertion failure") &&
+           logMessage.contains("juce_VST3PluginFormat.cpp") &&
+           !juce::MessageManager::existsAndIsCurrentThread();
+}
+
+void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
+
+bool runMessageLoopUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() >= end)
+            return done();
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+    }
+    return true;
+}
+
+std::unique_ptr<HostedPlugin> HostedPlugin::load(const juce::File& bundle, juce::String& error)
+{
+    auto format = std::make_unique<juce::VST3PluginFormat>();
+    juce::OwnedArray<juce::PluginDescription> found;
+    format->findAllTypesForFile(found, bundle.getFullPathName());
+
+    if (found.isEmpty())
+    {
+        error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        return {};
+    }
+
+    auto instance = format->createInstanceFromDescription(*found[0], 44100.0, 512, error);
+    if (instance == nullptr)
+    {
+        if (error.isEmpty())
+            error = "the plug-in could not be created";
+        return {};
+    }
+
+    return std::unique_ptr<HostedPlugin>(new HostedPlugin(std::move(format), *found[0], std::move(instance)));
+}
+
+HostedPlugin::HostedPlugin(std::unique_ptr<juce::VST3PluginFormat> formatToUse,
+                           const juce::PluginDescription& descriptionToUse,
+                           std::unique_ptr<juce::AudioPluginInstance> instanceToUse)
+    : format(std::move(formatToUse))
+    , description(descriptionToUse)
+    , instance(std::move(instanceToUse))
+{
+}
+
+HostedPlugin::~HostedPlugin()
+{
+    release();
+    instance.reset();
+    dispatchPendingMessages();
+}
+
+std::vector<ParameterInfo> HostedPlugin::describeParameters() const
+{
+    std::vector<ParameterInfo> result;
+    for (auto* p : instance->getParameters())
+    {
+        ParameterInfo info;
+        if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p))
+            info.id = hosted->getParameterID();
+        info.name = p->getName(1024);
+        info.unit = p->getLabel();
+        info.minimumText = p->getText(0.0f, 1024);
+        info.maximumText = p->getText(1.0f, 1024);
+        info.defaultValue = p->getDefaultValue();
+        info.defaultText = p->getText(info.defaultValue, 1024);
+        info.value = p->getValue();
+        info.valueText = p->getText(info.value, 1024);
+        info.numSteps = p->getNumSteps();
+        info.discrete = p->isDiscrete();
+        info.automatable = p->isAutomatable();
+        result.push_back(info);
+    }
+    return result;
+}
+
+juce::AudioProcessorParameter* HostedPlugin::findParameter(const juce::String& idOrName) const
+{
+    for (auto* p : instance->getParameters())
+    {
+        const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(p);
+        if ((hosted != nullptr && hosted->getParameterID() == idOrName) || p->getName(1024) == idOrName)
+            return p;
+    }
+    return nullptr;
+}
+
+juce::String HostedPlugin::setParameterText(const juce::String& idOrName, const juce::String& text)
+{
+    auto* p = findParameter(idOrName);
+    if (p == nullptr)
+        return {};
+
+    const auto value = p->getValueForText(text);
+    p->setValueNotifyingHost(value);
+    return p->getText(value, 1024);
+}
+
+bool HostedPlugin::setLayout(const juce::AudioProcessor::BusesLayout& layout)
+{
+    release();
+    return instance->setBusesLayout(layout);
+}
+
+bool HostedPlugin::setChannels(int numChannels)
+{
+    const auto set = juce::AudioChannelSet::canonicalChannelSet(numChannels);
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(set);
+    layout.outputBuses.add(set);
+    return setLayout(layout);
+}
+
+void HostedPlugin::prepare(double sampleRate, int maximumBlockSize)
+{
+    release();
+    instance->prepareToPlay(sampleRate, maximumBlockSize);
+    prepared = true;
+}
+
+void HostedPlugin::release()
+{
+    if (prepared)
+        instance->releaseResources();
+    prepared = false;
+}
+
+void HostedPlugin::process(juce::AudioBuffer<float>& buffer)
+{
+    noMidi.clear();
+    instance->processBlock(buffer, noMidi);
+}
+
+int HostedPlugin::getProcessorLatency() const
+{
+    if (auto* component = findComponent(*instance))
+    {
+        Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor(component);
+        if (processor != nullptr)
+            return static_cast<int>(processor->getLatencySamples());
+    }
+    return instance->getLatencySamples();
+}
+
+juce::MemoryBlock HostedPlugin::saveState()
+{
+    // The framework's hosting wraps the plug-in's own state; unwrap it.
+    juce::MemoryBlock wrapped;
+    instance->getStateInformation(wrapped);
+
+    juce::MemoryBlock state;
+    if (const auto xml =
+            juce::AudioProcessor::getXmlFromBinary(wrapped.getData(), static_cast<int>(wrapped.getSize())))
+        if (const auto* component = xml->getChildByName(componentStateTag))
+            state.fromBase64Encoding(component->getAllSubText());
+    return state;
+}
+
+void HostedPlugin::restoreState(const juce::MemoryBlock& state)
+{
+    juce::XmlElement xml("VST3PluginState");
+    xml.createNewChildElement(componentStateTag)->addTextElement(state.toBase64Encoding());
+
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary(xml, wrapped);
+    instance->setStateInformation(wrapped.getData(), static_cast<int>(wrapped.getSize()));
+}
+} // namespace grelvane::host

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace grelvane::host
+{
+// A parameter as the host sees it: the plug-in answers every text.
+struct ParameterInfo
+{
+    juce::String id; // the format's parameter id
+    juce::String name;
+    juce::String unit;
+    juce::String minimumText; // the value's text at normalised 0 and 1
+    juce::String maximumText;
+    float defaultValue = 0.0f; // normalised
+    juce::String defaultText;
+    float value = 0.0f; // normalised
+    juce::String valueText;
+    int numSteps = 0;
+    bool discrete = false;
+    bool automatable = false;
+};
+
+// One VST3 plug-in loaded through the framework's hosting, driven the way a
+// host drives it. Everything but process() belongs on the message thread.
+class HostedPlugin
+{
+public:
+    // Loads the first plug-in of a .vst3 bundle; null, with the reason in
+    // error, when there is none or it cannot be created.
+    static std::unique_ptr<HostedPlugin> load(const juce::File& bundle, juce::String& error);
+
+    ~HostedPlugin();
+
+    juce::AudioPluginInstance& getInstance() noexcept { return *instance; }
+    const juce::PluginDescription& getDescription() const noexcept { return description; }
+
+    std::vector<ParameterInfo> describeParameters() const;
+
+    // By the format's id or by name; null when there is no such parameter.
+    juce::AudioProcessorParameter* findParameter(const juce::String& idOrName) const;
+
+    // Sets a parameter from text, parsed by the plug-in ("12", "4x"), and
+    // returns the text of the value it took; empty when there is no such parameter.
+    juce::String setParameterText(const juce::String& idOrName, const juce::String& text);
+
+    // The same channel set in and out. False when the plug-in refuses it.
+    bool setLayout(const juce::AudioProcessor::BusesLayout& layout);
+    bool setChannels(int numChannels);
+
+    void prepare(double sampleRate, int maximumBlockSize);
+    void release();
+
+    // Processes one block in place with no MIDI; the block must not be longer
+    // than the size given to prepare(). Any thread, one at a time.
+    void process(juce::AudioBuffer<float>& buffer);
+
+    // The latency the plug-in's processor reports when asked now.
+    int getProcessorLatency() const;
+    // The latency the host was last told through the plug-in's notifications,
+    // which arrive on the message thread.
+    int getNotifiedLatency() const { return instance->getLatencySamples(); }
+
+    // The plug-in's own state, as the host stores it with a project.
+    juce::MemoryBlock saveState();
+    void restoreState(const juce::MemoryBlock& state);
+
+private:
+    HostedPlugin(std::unique_ptr<juce::VST3PluginFormat> format, const juce::PluginDescription& description,
+                 std::unique_ptr<juce::AudioPluginInstance> instance);
+
+    std::unique_ptr<juce::VST3PluginFormat> format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::MidiBuffer noMidi;
+    bool prepared = false;
+};
+
+// A plug-in built on the framework runs its own message thread when no host
+// run loop is attached (as here, with no editor open) and tells the host about
+// latency changes from there; the host's framework reports that as a call off
+// its message thread, then handles it on its own message thread all the same.
+// True for the assertion message of exactly that case.
+bool isCallFromPluginMessageThread(const juce::String& logMessage);
+
+// Runs the calling (message) thread's message loop: what is pending now, or
+// until done() holds or the timeout passes (returning done()).
+void dispatchPendingMessages();
+bool runMessageLoopUntil(const std::function<bool()>& done, int timeoutMs);
+} // namespace grelvane::host

@@ -1,0 +1,269 @@
+// A small headless VST3 host: loads a bundle, lists its parameters, sets them,
+// runs a WAV file or a generated signal through it into a WAV file, reports
+// latency and peak, and saves and restores the plug-in's state.
+
+#include "tools/host/HostedPlugin.h"
+#include "tools/host/Rendering.h"
+
+#include <iostream>
+
+namespace
+{
+using namespace grelvane::host;
+
+constexpr const char* usage = R"(usage: grelvane_host <plugin.vst3> [options]
+
+  --list                 print every parameter as the host sees it
+  --set NAME=VALUE       set a parameter, found by name or id, from the plug-in's
+                         own text ("Tube In=12", "Oversample=4x"); repeatable
+  --load-state FILE      restore the plug-in's state from FILE
+  --input FILE.wav       process this file
+  --signal KIND          or process a generated signal: sine, sweep or noise
+  --frequency HZ         the sine's frequency (220)
+  --level DB             the signal's level in dBFS (-6)
+  --seconds S            the signal's length (3)
+  --rate HZ              sample rate (the input's, else 48000)
+  --block N              block size announced and used (512)
+  --channels 1|2         channel layout, in and out alike (the input's, else 2)
+  --output FILE.wav      write the processed audio (32-bit float)
+  --save-state FILE      save the plug-in's state to FILE at the end
+
+Prints the latency, the output's peak and the number of parameters.
+)";
+
+struct Options
+{
+    juce::File bundle;
+    bool list = false;
+    std::vector<std::pair<juce::String, juce::String>> settings;
+    juce::File loadState, saveState, input, output;
+    std::optional<Signal> signal;
+    double frequency = 220.0;
+    double levelDb = -6.0;
+    double seconds = 3.0;
+    std::optional<double> rate;
+    int block = 512;
+    std::optional<int> channels;
+};
+
+struct Failure
+{
+    juce::String message;
+};
+
+[[noreturn]] void fail(const juce::String& message)
+{
+    throw Failure{message};
+}
+
+Options parse(const juce::StringArray& args)
+{
+    if (args.isEmpty() || args[0].startsWith("-"))
+        fail(usage);
+
+    Options options;
+    options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(args[0]);
+
+    for (int i = 1; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto value = [&]
+        {
+            if (i + 1 >= args.size())
+                fail(arg + " needs a value");
+            return args[++i];
+        };
+        const auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile(value()); };
+        const auto number = [&](double low, double high)
+        {
+            const auto text = value();
+            const auto n = text.getDoubleValue();
+            if (!text.containsOnly("0123456789.-+e") || n < low || n > high)
+                fail(arg + " " + text + " is outside " + juce::String(low) + " .. " + juce::String(high));
+            return n;
+        };
+
+        if (arg == "--list")
+            options.list = true;
+        else if (arg == "--set")
+        {
+            const auto setting = value();
+            if (!setting.contains("="))
+                fail("--set takes NAME=VALUE, not " + setting);
+            options.settings.emplace_back(setting.upToLastOccurrenceOf("=", false, false).trim(),
+                                          setting.fromLastOccurrenceOf("=", false, false).trim());
+        }
+        else if (arg == "--load-state")
+            options.loadState = file();
+        else if (arg == "--save-state")
+            options.saveState = file();
+        else if (arg == "--input")
+            options.input = file();
+        else if (arg == "--output")
+            options.output = file();
+        else if (arg == "--signal")
+        {
+            options.signal = signalFromName(value());
+            if (!options.signal)
+                fail("--signal takes sine, sweep or noise");
+        }
+        else if (arg == "--frequency")
+            options.frequency = number(1.0, 100000.0);
+        else if (arg == "--level")
+            options.levelDb = number(-200.0, 40.0);
+        else if (arg == "--seconds")
+            options.seconds = number(0.001, 3600.0);
+        else if (arg == "--rate")
+            options.rate = number(8000.0, 768000.0);
+        else if (arg == "--block")
+            options.block = static_cast<int>(number(1.0, 65536.0));
+        else if (arg == "--channels")
+            options.channels = static_cast<int>(number(1.0, 2.0));
+        else if (arg == "--help" || arg == "-h")
+            fail(usage);
+        else
+            fail("unknown option " + arg + "\n" + usage);
+    }
+
+    if (options.input != juce::File() && options.signal)
+        fail("--input and --signal exclude each other");
+    if (options.output != juce::File() && options.input == juce::File() && !options.signal)
+        fail("--output needs --input or --signal");
+    return options;
+}
+
+void printParameters(const HostedPlugin& plugin)
+{
+    for (const auto& p : plugin.describeParameters())
+    {
+        std::cout << p.id << '\t' << p.name << "\trange " << p.minimumText << " .. " << p.maximumText
+                  << "\tdefault " << p.defaultText << " (" << p.defaultValue << ")"
+                  << "\tunit " << (p.unit.isEmpty() ? juce::String("-") : p.unit)
+                  << (p.discrete ? "\tsteps " + juce::String(p.numSteps) : juce::String())
+                  << (p.automatable ? "\tautomatable" : "\tnot automatable") << '\n';
+    }
+}
+
+// Passes the framework's messages on, except the note that the plug-in called
+// from its own message thread, which is expected here.
+class Log final : public juce::Logger
+{
+    void logMessage(const juce::String& message) override
+    {
+        if (!isCallFromPluginMessageThread(message))
+            std::cerr << message << '\n';
+    }
+};
+
+int run(const Options& options)
+{
+    juce::String error;
+    const auto plugin = HostedPlugin::load(options.bundle, error);
+    if (plugin == nullptr)
+        fail(error);
+
+    const auto& description = plugin->getDescription();
+    std::cout << description.name << ' ' << description.version << " by " << description.manufacturerName
+              << " (" << description.pluginFormatName << ", " << description.category << ")\n";
+
+    if (options.loadState != juce::File())
+    {
+        juce::MemoryBlock state;
+        if (!options.loadState.loadFileAsData(state))
+            fail("cannot read " + options.loadState.getFullPathName());
+        plugin->restoreState(state);
+        std::cout << "restored state from " << options.loadState.getFullPathName() << '\n';
+    }
+
+    for (const auto& [name, text] : options.settings)
+    {
+        const auto taken = plugin->setParameterText(name, text);
+        if (plugin->findParameter(name) == nullptr)
+            fail("no parameter " + name);
+        std::cout << name << " = " << taken << '\n';
+    }
+
+    juce::AudioBuffer<float> audio;
+    double rate = options.rate.value_or(48000.0);
+    int channels = options.channels.value_or(2);
+
+    if (options.input != juce::File())
+    {
+        double fileRate = 0.0;
+        if (!readWav(options.input, audio, fileRate, error))
+            fail(error);
+        rate = options.rate.value_or(fileRate);
+        channels = options.channels.value_or(juce::jmin(2, audio.getNumChannels()));
+        audio = conform(audio, fileRate, rate, channels);
+    }
+    else if (options.signal)
+    {
+        audio = generateSignal(*options.signal, rate, options.seconds, channels,
+                               juce::Decibels::decibelsToGain(static_cast<float>(options.levelDb), -200.0f),
+                               options.frequency);
+    }
+
+    if (!plugin->setChannels(channels))
+        fail("the plug-in refuses " + juce::String(channels) + " channels");
+    plugin->prepare(rate, options.block);
+
+    if (audio.getNumSamples() > 0)
+    {
+        render(*plugin, audio, options.block);
+        std::cout << "processed " << juce::String(audio.getNumSamples() / rate, 2) << " s at " << rate
+                  << " Hz, " << channels << (channels == 1 ? " channel" : " channels") << ", blocks of "
+                  << options.block << '\n';
+
+        const auto peak = peakOf(audio);
+        std::cout << "peak: " << juce::String(peak, 4) << " ("
+                  << juce::String(juce::Decibels::gainToDecibels(peak, -200.0f), 1) << " dBFS)"
+                  << (isFinite(audio) ? "" : ", NOT FINITE") << '\n';
+
+        if (options.output != juce::File())
+        {
+            if (!writeWav(options.output, audio, rate, error))
+                fail(error);
+            std::cout << "wrote " << options.output.getFullPathName() << '\n';
+        }
+    }
+
+    std::cout << "latency: " << plugin->getProcessorLatency() << " samples\n";
+
+    if (options.list)
+        printParameters(*plugin);
+    std::cout << "parameters: " << plugin->getInstance().getParameters().size() << '\n';
+
+    if (options.saveState != juce::File())
+    {
+        const auto state = plugin->saveState();
+        if (!options.saveState.replaceWithData(state.getData(), state.getSize()))
+            fail("cannot write " + options.saveState.getFullPathName());
+        std::cout << "saved state to " << options.saveState.getFullPathName() << '\n';
+    }
+
+    return isFinite(audio) ? 0 : 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+
+    try
+    {
+        const auto options = parse(args);
+        const juce::ScopedJuceInitialiser_GUI framework;
+        Log log;
+        juce::Logger::setCurrentLogger(&log);
+        const int result = run(options);
+        juce::Logger::setCurrentLogger(nullptr);
+        return result;
+    }
+    catch (const Failure& failure)
+    {
+        std::cerr << "grelvane_host: " << failure.message << '\n';
+        return 1;
+    }
+}
