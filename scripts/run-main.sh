@@ -11,5 +11,11 @@ cmake --build "$build" -j "$jobs"
 
 out="$top/out"
 mkdir -p "$out"
-"$build/tools/curveplot/grelvane_curveplot" "$out/model-curves.png"
-"$build/tools/enginerender/grelvane_enginerender" "$out/engine-render.wav"
+
+# A sweep through the built GrelvaneVST3 bundle, loaded by our own headless
+# host, at settings away from the defaults.
+"$build/tools/host/grelvane_host" "$build/Grelvane_artefacts/Release/VST3/Grelvane.vst3" \
+    --signal sweep --seconds 4 --level -6 --rate 96000 --block 256 --channels 2 \
+    --set "Oversample=4x" --set "Tube In=18" --set "Tube Mix=100" --set "Tube Out=-6" \
+    --set "Foldback In=9" --set "Foldback Mix=35" --set "Tone=20" --set "Low Cut=40" \
+    --output "$out/grelvane-vst3.wav"
