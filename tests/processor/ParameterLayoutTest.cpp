@@ -1,34 +1,10 @@
+#include "processor/KSGrelvaneAudioProcessor.h"
 #include "processor/ParameterLayout.h"
-#include "processor/ParameterIDs.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// The smallest processor that can own a parameter tree.
-struct TreeOwner final : juce::AudioProcessor
-{
-    const juce::String getName() const override { return {}; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree{*this, nullptr, "PARAMETERS", grelvane::createParameterLayout()};
-};
-
 enum class Kind
 {
     floating,
@@ -70,9 +46,9 @@ std::vector<Row> expectedRows()
     return rows;
 }
 
-juce::RangedAudioParameter& parameter(TreeOwner& owner, const juce::String& id)
+juce::RangedAudioParameter& parameter(KSGrelvaneAudioProcessor& owner, const juce::String& id)
 {
-    auto* p = owner.tree.getParameter(id);
+    auto* p = owner.parameters.getParameter(id);
     if (p == nullptr)
         throw std::runtime_error(("no parameter " + id).toStdString());
     return *p;
@@ -81,7 +57,7 @@ juce::RangedAudioParameter& parameter(TreeOwner& owner, const juce::String& id)
 
 TEST(ParameterLayout, HoldsTheFortyTwoParametersInOrder)
 {
-    TreeOwner owner;
+    KSGrelvaneAudioProcessor owner;
     const auto rows = expectedRows();
     const auto& params = owner.getParameters();
     ASSERT_EQ(params.size(), 42);
@@ -124,7 +100,7 @@ TEST(ParameterLayout, HoldsTheFortyTwoParametersInOrder)
 
 TEST(ParameterLayout, TypeChoicesAreTheModelNames)
 {
-    TreeOwner owner;
+    KSGrelvaneAudioProcessor owner;
     const std::vector<std::pair<juce::String, juce::StringArray>> cases{
         {"m1var", {"Warm Tube", "Analog Tube I", "Analog Tube II", "Analog Tube III"}},
         {"m2var", {"Magnetic Tape", "Studio Tape"}},
@@ -144,7 +120,7 @@ TEST(ParameterLayout, TypeChoicesAreTheModelNames)
 
 TEST(ParameterLayout, FrequencyParametersMapLogarithmically)
 {
-    TreeOwner owner;
+    KSGrelvaneAudioProcessor owner;
     struct Case
     {
         const char* id;
@@ -166,7 +142,7 @@ TEST(ParameterLayout, FrequencyParametersMapLogarithmically)
 
 TEST(ParameterLayout, PlainValuesSnapToTheRange)
 {
-    TreeOwner owner;
+    KSGrelvaneAudioProcessor owner;
     struct Case
     {
         const char* id;

@@ -1,3 +1,4 @@
+#include "support/MessageLoop.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/Rendering.h"
 
@@ -7,6 +8,7 @@
 #include <map>
 
 using namespace grelvane::host;
+using grelvane::test::runMessageLoopUntil;
 
 namespace
 {

@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,8 +86,6 @@ private:
 // True for the assertion message of exactly that case.
 bool isCallFromPluginMessageThread(const juce::String& logMessage);
 
-// Runs the calling (message) thread's message loop: what is pending now, or
-// until done() holds or the timeout passes (returning done()).
+// Runs what is pending in the calling (message) thread's message loop.
 void dispatchPendingMessages();
-bool runMessageLoopUntil(const std::function<bool()>& done, int timeoutMs);
 } // namespace grelvane::host

@@ -177,10 +177,9 @@ int run(const Options& options)
 
     for (const auto& [name, text] : options.settings)
     {
-        const auto taken = plugin->setParameterText(name, text);
         if (plugin->findParameter(name) == nullptr)
             fail("no parameter " + name);
-        std::cout << name << " = " << taken << '\n';
+        std::cout << name << " = " << plugin->setParameterText(name, text) << '\n';
     }
 
     juce::AudioBuffer<float> audio;
