@@ -250,6 +250,24 @@ TEST(Processor, PeakHoldDecaysOverSilentBlocks)
     }
 }
 
+TEST(Processor, AnEmptyBlockMetersAsSilence)
+{
+    KSGrelvaneAudioProcessor p;
+    p.prepareToPlay(48000.0, 64);
+    p.meters.inputRms[0].store(0.5f);
+    p.meters.outputRms[1].store(0.5f);
+    p.meters.peakHold.store(1.0f);
+
+    juce::AudioBuffer<float> empty(2, 0);
+    juce::MidiBuffer midi;
+    p.processBlock(empty, midi);
+
+    EXPECT_EQ(p.meters.inputRms[0].load(), 0.0f);
+    EXPECT_EQ(p.meters.outputRms[1].load(), 0.0f);
+    EXPECT_FLOAT_EQ(p.meters.peakHold.load(), 0.85f);
+    EXPECT_EQ(p.analyser.fifoIndex, 0);
+}
+
 TEST(Processor, TheAnalyserReceivesTheOutputMixedToMono)
 {
     for (const int channels : {1, 2})
