@@ -54,9 +54,15 @@ juce::AudioBuffer<float> generateSignal(Signal signal, double sampleRate, double
 
 bool readWav(const juce::File& file, juce::AudioBuffer<float>& audio, double& sampleRate, juce::String& error)
 {
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+    {
+        error = "cannot open " + file.getFullPathName();
+        return false;
+    }
+
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        wav.createReaderFor(file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.release(), true));
     if (reader == nullptr)
     {
         error = "cannot read " + file.getFullPathName() + " as a WAV file";

@@ -145,9 +145,14 @@ void printParameters(const HostedPlugin& plugin)
 }
 
 // Passes the framework's messages on, except the note that the plug-in called
-// from its own message thread, which is expected here.
+// from its own message thread, which is expected here. Installed for its lifetime.
 class Log final : public juce::Logger
 {
+public:
+    Log() { juce::Logger::setCurrentLogger(this); }
+    ~Log() override { juce::Logger::setCurrentLogger(nullptr); }
+
+private:
     void logMessage(const juce::String& message) override
     {
         if (!isCallFromPluginMessageThread(message))
@@ -254,11 +259,8 @@ int main(int argc, char** argv)
     {
         const auto options = parse(args);
         const juce::ScopedJuceInitialiser_GUI framework;
-        Log log;
-        juce::Logger::setCurrentLogger(&log);
-        const int result = run(options);
-        juce::Logger::setCurrentLogger(nullptr);
-        return result;
+        const Log log;
+        return run(options);
     }
     catch (const Failure& failure)
     {
