@@ -106,7 +106,7 @@ void KSGrelvaneAudioProcessor::releaseResources()
 
 void KSGrelvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    juce::ignoreUnused(midiMessages);
+    midiLearn.processMidi(midiMessages);
     processAudio(buffer);
 }
 
@@ -193,7 +193,14 @@ void KSGrelvaneAudioProcessor::changeProgramName(int, const juce::String&) {}
 
 void KSGrelvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    if (const auto xml = parameters.copyState().createXml())
+    // The MIDI learn manager rewrites its child of the tree on the message
+    // thread, while a host may save from another one.
+    juce::ValueTree state;
+    {
+        const juce::ScopedLock lock(midiLearn.getStateLock());
+        state = parameters.copyState();
+    }
+    if (const auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);
 }
 
@@ -206,8 +213,10 @@ void KSGrelvaneAudioProcessor::setStateInformation(const void* data, int sizeInB
 
     auto state = juce::ValueTree::fromXml(*xml);
     grelvane::sanitiseParameterValues(state, parameters);
+    const juce::ScopedLock lock(midiLearn.getStateLock());
     parameters.replaceState(state);
     pushAllParameters();
+    midiLearn.readFromState();
 }
 
 bool KSGrelvaneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

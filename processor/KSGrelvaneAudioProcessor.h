@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DistortionEngine.h"
+#include "midilearn/MidiLearnManager.h"
 #include "processor/LevelMeters.h"
 #include "processor/SpectrumAnalyser.h"
 
@@ -58,6 +59,7 @@ public:
     std::atomic<bool> prepared{false};
     std::atomic<double> currentSampleRate{44100.0};
     LevelMeters meters;
+    MidiLearnManager midiLearn{parameters};
 
 private:
     enum class Target

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "midilearn/MidiLearnManager.h"
-#include "processor/ParameterIDs.h"
+#include "processor/ParameterLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,13 +10,13 @@
 
 namespace grelvane::test
 {
-// A bare processor carrying a parameter tree with some of the plug-in's
-// identifiers; the MIDI learn manager needs nothing else from a processor.
+// A bare processor carrying the plug-in's parameter tree; the MIDI learn
+// manager needs nothing else from a processor.
 class TreeProcessor final : public juce::AudioProcessor
 {
 public:
     TreeProcessor()
-        : parameters(*this, nullptr, "PARAMETERS", makeLayout())
+        : parameters(*this, nullptr, "PARAMETERS", createParameterLayout())
     {
     }
 
@@ -41,24 +41,6 @@ public:
     void setStateInformation(const void*, int) override {}
 
     juce::AudioProcessorValueTreeState parameters;
-
-private:
-    static juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        const auto add = [&](const juce::String& id, float low, float high) {
-            layout.add(
-                std::make_unique<juce::AudioParameterFloat>(juce::ParameterID{id, 1}, id, low, high, low));
-        };
-        for (int m = 0; m < 2; ++m)
-        {
-            add(moduleDriveID(m), 0.0f, 24.0f);
-            add(moduleMixID(m), 0.0f, 100.0f);
-        }
-        add(lowCutID, 20.0f, 2000.0f);
-        add(toneID, -100.0f, 100.0f);
-        return layout;
-    }
 };
 
 // Every notified parameter change, in order, as {parameter identifier, normalised value}.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 
@@ -391,4 +393,85 @@ TEST_F(Vst3Bundle, IgnoresStateBlobsItCannotUse)
     plugin->restoreState(
         withTrailer(makeBlob(R"(<parameters><PARAM id="m1drive" value="20.0"/></parameters>)")));
     EXPECT_EQ(shownValue(*plugin, "Tube In"), 20.0);
+}
+
+namespace
+{
+// The plug-in's state with the given MIDI mappings (the element's XML text) in
+// place of any it had.
+juce::MemoryBlock withMidiMappings(const juce::MemoryBlock& state, const char* mappings)
+{
+    const auto [blob, trailer] = splitState(state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    xml->deleteAllChildElementsWithTagName("MIDI_MAPPINGS");
+    xml->addChildElement(juce::parseXML(mappings).release());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary(*xml, result);
+    result.append(trailer.getData(), trailer.getSize());
+    return result;
+}
+
+// Sends the controllers in one block, then processes silence until the
+// parameter shows the value (or the timeout passes).
+bool controllersMove(HostedPlugin& plugin, std::initializer_list<std::array<int, 3>> channelControllerValue,
+                     const juce::String& parameter, double shown)
+{
+    juce::MidiBuffer midi;
+    for (const auto& [channel, cc, value] : channelControllerValue)
+        midi.addEvent(juce::MidiMessage::controllerEvent(channel, cc, value), 0);
+    juce::AudioBuffer<float> block(2, 512);
+    block.clear();
+    plugin.process(block, midi);
+    return processUntil(plugin, 2, 512,
+                        [&] { return std::abs(shownValue(plugin, parameter) - shown) < 0.051; });
+}
+} // namespace
+
+TEST_F(Vst3Bundle, ControllersInTheMidiBufferMoveTheirMappedParameters)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->setChannels(2));
+    plugin->prepare(48000.0, 512);
+    plugin->restoreState(withMidiMappings(plugin->saveState(), R"(<MIDI_MAPPINGS>
+        <MAP cc="7" ch="1" param="m1drive"/><MAP cc="74" ch="16" param="tone"/></MIDI_MAPPINGS>)"));
+
+    // Unmapped controllers first: by the time the mapped one has arrived they
+    // would have arrived too.
+    EXPECT_TRUE(controllersMove(*plugin, {{2, 7, 127}, {1, 8, 127}, {16, 74, 0}}, "Tone", -100.0));
+    EXPECT_EQ(shownValue(*plugin, "Tube In"), 0.0);
+
+    EXPECT_TRUE(controllersMove(*plugin, {{1, 7, 127}}, "Tube In", 24.0));
+    EXPECT_TRUE(controllersMove(*plugin, {{1, 7, 64}}, "Tube In", 12.1)) << "64 / 127 of 24 dB";
+    EXPECT_TRUE(controllersMove(*plugin, {{16, 74, 127}}, "Tone", 100.0));
+}
+
+TEST_F(Vst3Bundle, MidiMappingsTravelWithTheSavedState)
+{
+    const auto source = loadPlugin();
+    ASSERT_NE(source, nullptr);
+    const auto unmapped = source->saveState();
+    const auto mappings = R"(<MIDI_MAPPINGS><MAP cc="21" ch="3" param="m2mix"/></MIDI_MAPPINGS>)";
+    source->restoreState(withMidiMappings(unmapped, mappings));
+    const auto saved = source->saveState();
+
+    const auto [blob, trailer] = splitState(saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+    ASSERT_NE(xml->getChildByName("MIDI_MAPPINGS"), nullptr);
+    EXPECT_EQ(xml->getChildByName("MIDI_MAPPINGS")
+                  ->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+              mappings);
+
+    const auto fresh = loadPlugin();
+    ASSERT_NE(fresh, nullptr);
+    fresh->restoreState(saved);
+    ASSERT_TRUE(fresh->setChannels(2));
+    fresh->prepare(44100.0, 512);
+    EXPECT_TRUE(controllersMove(*fresh, {{3, 21, 127}}, "Tape Mix", 100.0));
+
+    // A state without mappings takes them away.
+    fresh->restoreState(unmapped);
+    EXPECT_FALSE(controllersMove(*fresh, {{3, 21, 127}}, "Tape Mix", 100.0))
+        << "a restore sets it to 0 first";
 }

@@ -165,6 +165,11 @@ void HostedPlugin::process(juce::AudioBuffer<float>& buffer)
     instance->processBlock(buffer, noMidi);
 }
 
+void HostedPlugin::process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    instance->processBlock(buffer, midi);
+}
+
 int HostedPlugin::getProcessorLatency() const
 {
     if (auto* component = findComponent(*instance))

@@ -57,6 +57,10 @@ public:
     // Processes one block in place with no MIDI; the block must not be longer
     // than the size given to prepare(). Any thread, one at a time.
     void process(juce::AudioBuffer<float>& buffer);
+    // The same with the block's MIDI events. Controllers reach a VST3 plug-in
+    // as changes of the parameters its MIDI mapping names; the framework's
+    // hosting and client translate them both ways.
+    void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
     // The latency the plug-in's processor reports when asked now.
     int getProcessorLatency() const;
