@@ -206,13 +206,11 @@ void KSGrelvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void KSGrelvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // The root's name is compared ignoring letter case.
-    const auto xml = grelvane::readStateBlob(data, sizeInBytes);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
+    const auto state =
+        grelvane::parameterStateFromXml(grelvane::readStateBlob(data, sizeInBytes).get(), parameters);
+    if (!state.isValid())
         return;
 
-    auto state = juce::ValueTree::fromXml(*xml);
-    grelvane::sanitiseParameterValues(state, parameters);
     const juce::ScopedLock lock(midiLearn.getStateLock());
     parameters.replaceState(state);
     pushAllParameters();

@@ -242,21 +242,10 @@ void removeTextElements(juce::XmlElement& root)
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> parseStateText(const char* text, std::size_t length)
 {
-    if (data == nullptr || sizeInBytes <= 8)
+    if (text == nullptr)
         return {};
-
-    const auto* bytes = static_cast<const char*>(data);
-    if (juce::ByteOrder::littleEndianInt(bytes) != stateBlobMagic)
-        return {};
-
-    const auto declaredLength = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
-    if (declaredLength <= 0)
-        return {};
-
-    const char* text = bytes + 8;
-    auto length = static_cast<std::size_t>(std::min(sizeInBytes - 8, declaredLength));
 
     // The text ends at its first 0 byte, as the parser would read it.
     if (const auto* end = static_cast<const char*>(std::memchr(text, 0, length)))
@@ -271,6 +260,33 @@ std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInByte
     if (xml != nullptr)
         removeTextElements(*xml);
     return xml;
+}
+
+std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*>(data);
+    if (juce::ByteOrder::littleEndianInt(bytes) != stateBlobMagic)
+        return {};
+
+    const auto declaredLength = static_cast<int>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    if (declaredLength <= 0)
+        return {};
+
+    return parseStateText(bytes + 8, static_cast<std::size_t>(std::min(sizeInBytes - 8, declaredLength)));
+}
+
+juce::ValueTree parameterStateFromXml(const juce::XmlElement* xml,
+                                      const juce::AudioProcessorValueTreeState& parameters)
+{
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
+        return {};
+
+    auto state = juce::ValueTree::fromXml(*xml);
+    sanitiseParameterValues(state, parameters);
+    return state;
 }
 
 namespace

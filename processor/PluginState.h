@@ -17,13 +17,24 @@ inline constexpr juce::uint32 stateBlobMagic = 0x21324356;
 inline constexpr int maxStateTextBytes = 1 << 20;
 inline constexpr int maxStateDepth = 32;
 
+// The document element of state text (UTF-8, read up to its first 0 byte), or
+// null when the text cannot be read safely: empty, beyond the limits above, not
+// UTF-8, holding entity references other than the five predefined ones and
+// numeric characters, or not XML. Text content is dropped: a state tree holds
+// none. The same text is what a user preset file holds.
+std::unique_ptr<juce::XmlElement> parseStateText(const char* text, std::size_t length);
+
 // The document element of a state blob, or null when the data is not a blob
 // that can be read safely: too short, a wrong magic number, a length field that
-// is 0 or negative, text beyond the limits above, text that is not UTF-8 or
-// holds entity references other than the five predefined ones and numeric
-// characters, or text that is not XML. A length field larger than the data is
-// cut to the data. Text content is dropped: a state tree holds none.
+// is 0 or negative, or text that parseStateText refuses. A length field larger
+// than the data is cut to the data.
 std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes);
+
+// The tree to hand to the parameter tree's replaceState, made from a parsed
+// state: invalid unless the root element's name is the parameter tree's state
+// type (letter case ignored); its values made safe by sanitiseParameterValues.
+juce::ValueTree parameterStateFromXml(const juce::XmlElement* xml,
+                                      const juce::AudioProcessorValueTreeState& parameters);
 
 // Makes a restored tree's parameter values safe before the parameter tree takes
 // it: a value that is not a finite number (or has an exponent of ten digits or
