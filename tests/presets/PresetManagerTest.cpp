@@ -554,6 +554,9 @@ TEST_F(PresetManagerTest, SaveChangeLoadRestoresEveryValueAndTheMappings)
 
     changeEveryParameter(processor, 0.45f);
     setMidiMappings(processor, midiMappings(64, 16, "tone"));
+    processor.midiLearn.readFromState();
+    const std::vector<MidiLearnManager::Mapping> active{{64, 16, "tone"}};
+    ASSERT_EQ(processor.midiLearn.mappings, active);
     manager.loadFactoryPreset(2);
     manager.setFolderFromFile(documentsFolder().getChildFile("x"));
 
@@ -566,8 +569,11 @@ TEST_F(PresetManagerTest, SaveChangeLoadRestoresEveryValueAndTheMappings)
 
     // A user file is no factory preset: the index parameter gets its lowest value.
     EXPECT_EQ(plainValue(processor, grelvane::currentPresetIndexID), 0.0f);
+    // The tree holds the file's mappings; the active ones stay until the next
+    // assignment or state restore.
     EXPECT_TRUE(processor.parameters.state.getChildWithName("MIDI_MAPPINGS")
                     .isEquivalentTo(midiMappings(21, 3, "m5mix")));
+    EXPECT_EQ(processor.midiLearn.mappings, active);
     EXPECT_EQ(manager.getCurrentName(), "Crunch");
     EXPECT_EQ(manager.getCurrentIndex(), -1);
     EXPECT_EQ(manager.getPresetFolder(), folder);
