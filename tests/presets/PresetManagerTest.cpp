@@ -2,13 +2,13 @@
 
 #include "processor/ParameterIDs.h"
 #include "processor/PluginState.h"
+#include "support/TemporaryHome.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -17,46 +17,13 @@ namespace
 {
 using namespace grelvane::test;
 
-// A new folder of its own under the temporary directory; test runs may overlap.
-juce::File makeTemporaryFolder(const juce::String& prefix)
-{
-    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getChildFile(prefix + juce::Uuid().toString());
-    return folder.createDirectory() ? folder : juce::File();
-}
-
 juce::File documentsFolder()
 {
     return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
 }
 
-// The manager makes its folder under the user's Documents. For the whole run,
-// HOME names a temporary folder, so the real home folder is never written to.
-class TemporaryHome final : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        home = makeTemporaryFolder("grelvane-preset-home-");
-        ASSERT_TRUE(home.isDirectory());
-        ASSERT_EQ(setenv("HOME", home.getFullPathName().toRawUTF8(), 1), 0);
-        ASSERT_TRUE(documentsFolder().isAChildOf(home)) << documentsFolder().getFullPathName();
-    }
-
-    void TearDown() override { home.deleteRecursively(); }
-
-    juce::File home;
-};
-
-auto* const temporaryHome = static_cast<TemporaryHome*>(testing::AddGlobalTestEnvironment(new TemporaryHome));
-
-// Points HOME somewhere else for one test.
-class ScopedHome
-{
-public:
-    explicit ScopedHome(const juce::File& folder) { setenv("HOME", folder.getFullPathName().toRawUTF8(), 1); }
-    ~ScopedHome() { setenv("HOME", temporaryHome->home.getFullPathName().toRawUTF8(), 1); }
-};
+// The manager makes its folder under the user's Documents.
+const auto* const temporaryHome = TemporaryHome::install();
 
 const std::vector<grelvane::FactoryPreset>& factoryTable()
 {
@@ -216,7 +183,7 @@ TEST_F(PresetManagerTest, MakesTheFolderWithItsParentsAndWorksOnWithoutIt)
     {
         const auto home = folder.getChildFile("fresh home");
         ASSERT_TRUE(home.createDirectory());
-        const ScopedHome scopedHome(home);
+        const TemporaryHome::Scoped scopedHome(*temporaryHome, home);
         const PresetManager fresh(processor);
         EXPECT_EQ(fresh.getPresetFolder(),
                   home.getChildFile("Documents").getChildFile("KS Grelvane Presets"));
@@ -227,7 +194,7 @@ TEST_F(PresetManagerTest, MakesTheFolderWithItsParentsAndWorksOnWithoutIt)
     const auto home = folder.getChildFile("blocked home");
     ASSERT_TRUE(home.createDirectory());
     writeBytes(home.getChildFile("Documents"), "not a folder");
-    const ScopedHome scopedHome(home);
+    const TemporaryHome::Scoped scopedHome(*temporaryHome, home);
     PresetManager blocked(processor);
     EXPECT_EQ(blocked.getPresetFolder(), home.getChildFile("Documents").getChildFile("KS Grelvane Presets"));
     EXPECT_FALSE(blocked.getPresetFolder().exists());
