@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace grelvane
@@ -80,11 +81,11 @@ bool hasOnlyPlainReferences(const char* text, std::size_t length)
 
 // Follows the markup the way the framework's parser reads it and accepts only
 // what a written state consists of: elements and attributes with plain ASCII
-// names, quoted attribute values, comments, processing instructions such as the
-// declaration, CDATA sections and text, with elements nested at most
-// maxStateDepth deep. The parser takes other names as they come (reporting
-// them as invalid), skips what it cannot read in ways that are best not relied
-// on, and recurses once per level of nesting.
+// names, each attribute once per element, quoted attribute values, comments,
+// processing instructions such as the declaration, CDATA sections and text,
+// with elements nested at most maxStateDepth deep. The parser takes other names
+// as they come (reporting them as invalid), skips what it cannot read in ways
+// that are best not relied on, and recurses once per level of nesting.
 class MarkupScanner
 {
 public:
@@ -197,6 +198,7 @@ private:
         if (!readName())
             return false;
 
+        attributeNames.clear();
         for (;;)
         {
             if (!skipBlanks())
@@ -204,14 +206,18 @@ private:
             if (startsWith("/>"))
             {
                 pos += 2;
-                return true;
+                return namesAreUnique();
             }
             if (startsWith(">"))
             {
                 ++pos;
-                return ++depth <= maxStateDepth;
+                return namesAreUnique() && ++depth <= maxStateDepth;
             }
-            if (!readName() || !skipBlanks() || !startsWith("="))
+            const auto nameStart = pos;
+            if (!readName())
+                return false;
+            attributeNames.emplace_back(text + nameStart, pos - nameStart);
+            if (!skipBlanks() || !startsWith("="))
                 return false;
             ++pos;
             if (!skipBlanks() || pos >= length || (text[pos] != '"' && text[pos] != '\''))
@@ -222,10 +228,20 @@ private:
         }
     }
 
+    // An attribute given twice makes the text no XML. The parser keeps both,
+    // the value tree reads the first and writes back the last, so a state
+    // holding one would save differently from what it set.
+    bool namesAreUnique()
+    {
+        std::sort(attributeNames.begin(), attributeNames.end());
+        return std::adjacent_find(attributeNames.begin(), attributeNames.end()) == attributeNames.end();
+    }
+
     const char* text;
     std::size_t length;
     std::size_t pos = 0;
     int depth = 0;
+    std::vector<std::string_view> attributeNames; // of the tag being read
 };
 
 void removeTextElements(juce::XmlElement& root)

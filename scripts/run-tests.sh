@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite:
-# the full suite in the test build, then the concurrency tests under
-# ThreadSanitizer.
+# the full suite in the test build, the concurrency tests under
+# ThreadSanitizer, the full suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded run of every fuzz target.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/setup.sh"
@@ -21,3 +22,11 @@ configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRELVANE_CHECKED=ON -DGREL
 cmake --build "$tsan" -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -L concurrency
+
+# The whole suite again, the bundle tests included (the sanitized host loads
+# the sanitized plug-in).
+configure_asan
+cmake --build "$asan" -j "$jobs"
+ctest --test-dir "$asan" --output-on-failure -j "$jobs"
+
+"$here/fuzz.sh" "${GRELVANE_FUZZ_SECONDS:-60}"

@@ -85,6 +85,10 @@ TEST(StateBlob, RefusesWhatIsNoStateBlob)
         {"invalid attribute name", makeBlob("<PARAMETERS -a=\"1\"/>")},
         {"non-ASCII name", makeBlob("<PARAMETERS \xc3\xa9=\"1\"/>")},
         {"unquoted attribute", makeBlob("<PARAMETERS a=1/>")},
+        {"attribute given twice",
+         makeBlob("<PARAMETERS><PARAM id=\"m1drive\" value=\"5\" value=\"7\"/></PARAMETERS>")},
+        {"attribute given twice in an open element",
+         makeBlob("<PARAMETERS a=\"1\" b=\"2\" a=\"3\"></PARAMETERS>")},
         {"document type", makeBlob("<!DOCTYPE PARAMETERS><PARAMETERS/>")},
         {"unterminated comment", makeBlob("<PARAMETERS/><!-- ")},
         {"text too long",
@@ -361,7 +365,7 @@ TEST(ProcessorState, DamagedBlobsNeverLeaveAParameterOutOfRange)
     KSGrelvaneAudioProcessor source;
     changeEveryParameter(source);
     const auto valid = saveState(source);
-    const std::string validText(static_cast<const char*>(valid.getData()) + 8, valid.getSize() - 9);
+    const std::string savedText(static_cast<const char*>(valid.getData()) + 8, valid.getSize() - 9);
 
     KSGrelvaneAudioProcessor p;
     p.prepareToPlay(48000.0, 64);
@@ -395,7 +399,7 @@ TEST(ProcessorState, DamagedBlobsNeverLeaveAParameterOutOfRange)
 
     for (int round = 0; round < 3000; ++round)
     {
-        auto text = validText;
+        auto text = savedText;
         const int edits = 1 + random.nextInt(4);
         for (int e = 0; e < edits; ++e)
         {

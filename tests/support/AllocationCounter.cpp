@@ -3,7 +3,17 @@
 #include <cstdlib>
 #include <new>
 
+// g++ announces a sanitizer with a macro, clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define GRELVANE_SANITIZED_BUILD 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GRELVANE_SANITIZED_BUILD 1
+#endif
+
+#if defined(GRELVANE_SANITIZED_BUILD)
 #define GRELVANE_COUNT_ALLOCATIONS 0
 #else
 #define GRELVANE_COUNT_ALLOCATIONS 1

@@ -1,0 +1,55 @@
+// The libFuzzer entry points around one target, chosen by GRELVANE_FUZZ_TARGET.
+#include "FuzzTargets.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+// A framework assertion is a finding like any failed check: stop on it, so
+// that the fuzzer keeps the input.
+class AssertionsStopTheRun final : public juce::Logger
+{
+    void logMessage(const juce::String& message) override
+    {
+        std::fprintf(stderr, "%s\n", message.toRawUTF8());
+        if (message.contains("JUCE Assertion failure"))
+            std::abort();
+    }
+};
+
+// Made once for the whole run. The fuzzer ends the process with exit(), so they
+// are torn down by an exit handler, which runs before the framework's own
+// statics (made before it was registered) are destroyed.
+juce::ScopedJuceInitialiser_GUI* framework = nullptr;
+AssertionsStopTheRun* logger = nullptr;
+grelvane::fuzz::FuzzTarget* target = nullptr;
+
+void tearDown()
+{
+    delete target;
+    delete framework;
+    juce::Logger::setCurrentLogger(nullptr);
+    delete logger;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    framework = new juce::ScopedJuceInitialiser_GUI;
+    logger = new AssertionsStopTheRun;
+    juce::Logger::setCurrentLogger(logger);
+    target = grelvane::fuzz::GRELVANE_FUZZ_TARGET().release();
+    std::atexit(tearDown);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (const auto failure = target->run(data, size); !failure.empty())
+    {
+        std::fprintf(stderr, "check failed: %s\n", failure.c_str());
+        std::abort();
+    }
+    return 0;
+}
