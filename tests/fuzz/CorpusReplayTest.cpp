@@ -1,5 +1,7 @@
 #include "FuzzTargets.h"
 
+#include "support/TemporaryHome.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +10,8 @@ using namespace grelvane::fuzz;
 
 namespace
 {
+const auto* const temporaryHome = grelvane::test::TemporaryHome::install();
+
 // Every committed input of a target, the fuzzer's seeds and the inputs that
 // once found a fault, passes that target's checks.
 void replayCorpus(const juce::String& name, const std::function<std::unique_ptr<FuzzTarget>()>& make)
@@ -47,4 +51,9 @@ TEST(FuzzCorpus, StateBlobs)
 TEST(FuzzCorpus, MidiBuffers)
 {
     replayCorpus("midi", makeMidiTarget);
+}
+
+TEST(FuzzCorpus, PresetFiles)
+{
+    replayCorpus("preset_file", makePresetFileTarget);
 }

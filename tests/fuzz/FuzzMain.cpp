@@ -22,6 +22,7 @@ class AssertionsStopTheRun final : public juce::Logger
 // are torn down by an exit handler, which runs before the framework's own
 // statics (made before it was registered) are destroyed.
 juce::ScopedJuceInitialiser_GUI* framework = nullptr;
+juce::File* home = nullptr;
 AssertionsStopTheRun* logger = nullptr;
 grelvane::fuzz::FuzzTarget* target = nullptr;
 
@@ -29,6 +30,8 @@ void tearDown()
 {
     delete target;
     delete framework;
+    home->deleteRecursively();
+    delete home;
     juce::Logger::setCurrentLogger(nullptr);
     delete logger;
 }
@@ -37,6 +40,14 @@ void tearDown()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     framework = new juce::ScopedJuceInitialiser_GUI;
+
+    // What the targets write under the user's Documents goes to a home folder
+    // of the run's own.
+    home = new juce::File(juce::File::getSpecialLocation(juce::File::tempDirectory)
+                              .getChildFile("grelvane-fuzz-home-" + juce::Uuid().toString()));
+    if (!home->createDirectory() || setenv("HOME", home->getFullPathName().toRawUTF8(), 1) != 0)
+        std::abort();
+
     logger = new AssertionsStopTheRun;
     juce::Logger::setCurrentLogger(logger);
     target = grelvane::fuzz::GRELVANE_FUZZ_TARGET().release();

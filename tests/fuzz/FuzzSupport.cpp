@@ -82,6 +82,22 @@ std::string checkProcessor(KSGrelvaneAudioProcessor& processor)
     return {};
 }
 
+std::string firstDifference(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    const auto size = std::min(a.getSize(), b.getSize());
+    std::size_t at = 0;
+    while (at < size && a[at] == b[at])
+        ++at;
+
+    const auto around = [at](const juce::MemoryBlock& block)
+    {
+        const auto start = at > 40 ? at - 40 : 0;
+        return std::string(static_cast<const char*>(block.getData()) + start,
+                           std::min<std::size_t>(block.getSize() - start, 100));
+    };
+    return "at byte " + std::to_string(at) + ": [" + around(a) + "] then [" + around(b) + "]";
+}
+
 // Controllers on the first and last channels, a choice, the integer parameter
 // and a frequency among their targets.
 const std::vector<MidiLearnManager::Mapping> FuzzedProcessor::boundControllers{{1, 1, "m1drive"},

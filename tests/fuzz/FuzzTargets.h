@@ -51,6 +51,13 @@ private:
     juce::MemoryBlock startState;
 };
 
+// The user preset file that the preset manager loads. The manager makes its
+// folder under the user's Documents: point HOME elsewhere first.
+std::unique_ptr<FuzzTarget> makePresetFileTarget();
+
+// Where two saved states part, with some of the text of each around that place.
+std::string firstDifference(const juce::MemoryBlock& a, const juce::MemoryBlock& b);
+
 // What every target checks after each input: every parameter is finite and
 // within its range, the engine holds finite settings, the MIDI mappings can all
 // be bound, and a block processed now comes out finite. Empty when all holds.

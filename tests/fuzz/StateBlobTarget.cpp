@@ -4,23 +4,6 @@ namespace grelvane::fuzz
 {
 namespace
 {
-// Where two saved states part, with some text of each around that place.
-std::string firstDifference(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
-{
-    const auto size = std::min(a.getSize(), b.getSize());
-    std::size_t at = 0;
-    while (at < size && a[at] == b[at])
-        ++at;
-
-    const auto around = [at](const juce::MemoryBlock& block)
-    {
-        const auto start = at > 40 ? at - 40 : 0;
-        return std::string(static_cast<const char*>(block.getData()) + start,
-                           std::min<std::size_t>(block.getSize() - start, 100));
-    };
-    return "at byte " + std::to_string(at) + ": [" + around(a) + "] then [" + around(b) + "]";
-}
-
 class StateBlobTarget final : public FuzzTarget
 {
 public:

@@ -1,9 +1,10 @@
 #include "ProcessorTestSupport.h"
 
 #include "midilearn/MidiLearnTestSupport.h"
-#include "presets/FactoryPresets.h"
+#include "presets/PresetManager.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
+#include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@ using namespace grelvane::test;
 
 namespace
 {
+const auto* const temporaryHome = TemporaryHome::install();
+
 constexpr int blockSize = 128;
 constexpr int numBlocks = 4000;
 
@@ -43,28 +46,13 @@ std::vector<juce::MidiBuffer> makeMidiBlocks()
     }
     return blocks;
 }
-
-// A factory preset applied as the preset bar applies one: every parameter back
-// to its default, then the preset's values, each notifying the host.
-void applyFactoryPreset(KSGrelvaneAudioProcessor& p, const FactoryPreset& preset)
-{
-    for (auto* parameter : p.getParameters())
-        parameter->setValueNotifyingHost(parameter->getDefaultValue());
-
-    for (const auto& v : preset.values)
-        if (auto* parameter = p.parameters.getParameter(v.paramID))
-        {
-            const auto& range = parameter->getNormalisableRange();
-            parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(v.value)));
-        }
-}
 } // namespace
 
 // A busy session: the host automates every parameter from the audio thread
 // and from another thread at once, flipping the oversampling factor among
 // them; mapped controllers move their parameters through the MIDI learn
-// timer; the message thread applies factory presets and saves and restores
-// the state. The audio thread allocates nothing in the plug-in all the while,
+// timer; the message thread applies factory presets, loads a user preset and
+// saves and restores the state. The audio thread allocates nothing in the plug-in all the while,
 // neither in processBlock nor in the routing of the changes the host makes
 // there, and the output stays finite.
 TEST(RealTimeSafety, TheAudioThreadAllocatesNothingUnderFullLoad)
@@ -77,8 +65,11 @@ TEST(RealTimeSafety, TheAudioThreadAllocatesNothingUnderFullLoad)
     ASSERT_EQ(p.midiLearn.mappings, boundControllers);
 
     auto midiBlocks = makeMidiBlocks();
-    std::vector<FactoryPreset> presets;
-    buildFactoryPresets(presets);
+    PresetManager presets(p);
+    const int numPresets = presets.getPresetNames().size();
+    const auto userPreset = temporaryHome->getFolder().getChildFile("Session.grv");
+    presets.saveToFile(userPreset);
+    ASSERT_TRUE(userPreset.existsAsFile());
 
     std::vector<juce::AudioProcessorParameter*> params;
     for (auto* parameter : p.getParameters())
@@ -139,20 +130,24 @@ TEST(RealTimeSafety, TheAudioThreadAllocatesNothingUnderFullLoad)
             }
         });
 
-    // The message thread: timers (MIDI learn, latency), presets, state.
-    std::size_t presetIndex = 0;
+    // The message thread: timers (MIDI learn, latency), presets, preset files, state.
+    int presetIndex = 0;
     int round = 0;
     while (!audioDone.load())
     {
         runMessageLoopFor(4);
-        applyFactoryPreset(p, presets[presetIndex]);
-        presetIndex = (presetIndex + 17) % presets.size();
+        presets.loadFactoryPreset(presetIndex);
+        presetIndex = (presetIndex + 17) % numPresets;
 
         if (++round % 8 == 0)
         {
             juce::MemoryBlock state;
             p.getStateInformation(state);
             p.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        }
+        else if (round % 8 == 4)
+        {
+            presets.loadFromFile(userPreset);
         }
     }
     audio.join();
