@@ -85,7 +85,10 @@ bool hasOnlyPlainReferences(const char* text, std::size_t length)
 // processing instructions such as the declaration, CDATA sections and text,
 // with elements nested at most maxStateDepth deep. The parser takes other names
 // as they come (reporting them as invalid), skips what it cannot read in ways
-// that are best not relied on, and recurses once per level of nesting.
+// that are best not relied on, and recurses once per level of nesting. Inside
+// an element it takes a processing instruction only ahead of markup: followed
+// by text (past blanks and comments), it goes back to the instruction and
+// skips it again, forever.
 class MarkupScanner
 {
 public:
@@ -183,7 +186,7 @@ private:
         if (startsWith("<![CDATA["))
             return skipPast("]]>");
         if (startsWith("<?"))
-            return skipPast("?>");
+            return skipPast("?>") && (depth == 0 || (skipBlanks() && startsWith("<")));
         if (startsWith("</"))
         {
             depth = std::max(0, depth - 1);

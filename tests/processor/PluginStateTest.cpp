@@ -89,6 +89,9 @@ TEST(StateBlob, RefusesWhatIsNoStateBlob)
          makeBlob("<PARAMETERS><PARAM id=\"m1drive\" value=\"5\" value=\"7\"/></PARAMETERS>")},
         {"attribute given twice in an open element",
          makeBlob("<PARAMETERS a=\"1\" b=\"2\" a=\"3\"></PARAMETERS>")},
+        {"processing instruction ahead of text", makeBlob("<PARAMETERS><?pi?>x</PARAMETERS>")},
+        {"processing instruction ahead of blanks, a comment and a reference",
+         makeBlob("<PARAMETERS>x<?pi?> <!-- c -->&amp;<PARAM/></PARAMETERS>")},
         {"document type", makeBlob("<!DOCTYPE PARAMETERS><PARAMETERS/>")},
         {"unterminated comment", makeBlob("<PARAMETERS/><!-- ")},
         {"text too long",
@@ -136,7 +139,7 @@ TEST(StateBlob, ReadsEverythingAWrittenStateCanHold)
     const std::string texts[] = {
         nested(grelvane::maxStateDepth),
         "<?xml version=\"1.0\"?><!-- note --><PARAMETERS a = \"x > y\" b='\"'><?pi?><![CDATA[<x>]]>text"
-        "<PARAM/></PARAMETERS>",
+        "<PARAM/><?pi?> <!-- c --><?pi?><PARAM/></PARAMETERS><?pi?>x",
         "<PARAMETERS><MIDI_MAPPINGS>" + mappings + "</MIDI_MAPPINGS></PARAMETERS>",
     };
     for (const auto& text : texts)
