@@ -29,4 +29,4 @@ configure_asan
 cmake --build "$asan" -j "$jobs"
 ctest --test-dir "$asan" --output-on-failure -j "$jobs"
 
-"$here/fuzz.sh" "${GRELVANE_FUZZ_SECONDS:-60}"
+"$here/fuzz.sh" 60

@@ -29,6 +29,10 @@ std::unique_ptr<FuzzTarget> makeStateBlobTarget();
 // as the first byte says, MIDI learn waiting for a controller.
 std::unique_ptr<FuzzTarget> makeMidiTarget();
 
+// The user preset file that the preset manager loads. The manager makes its
+// folder under the user's Documents: point HOME elsewhere first.
+std::unique_ptr<FuzzTarget> makePresetFileTarget();
+
 // The processor every input starts from: a fresh instance, prepared, with
 // controllers bound through the learn procedure as a user binds them. Its
 // state is kept so that reset() can return to it.
@@ -50,10 +54,6 @@ public:
 private:
     juce::MemoryBlock startState;
 };
-
-// The user preset file that the preset manager loads. The manager makes its
-// folder under the user's Documents: point HOME elsewhere first.
-std::unique_ptr<FuzzTarget> makePresetFileTarget();
 
 // Where two saved states part, with some of the text of each around that place.
 std::string firstDifference(const juce::MemoryBlock& a, const juce::MemoryBlock& b);
