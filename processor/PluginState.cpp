@@ -81,14 +81,14 @@ bool hasOnlyPlainReferences(const char* text, std::size_t length)
 
 // Follows the markup the way the framework's parser reads it and accepts only
 // what a written state consists of: elements and attributes with plain ASCII
-// names, each attribute once per element, quoted attribute values, comments,
-// processing instructions such as the declaration, CDATA sections and text,
-// with elements nested at most maxStateDepth deep. The parser takes other names
-// as they come (reporting them as invalid), skips what it cannot read in ways
-// that are best not relied on, and recurses once per level of nesting. Inside
-// an element it takes a processing instruction only ahead of markup: followed
-// by text (past blanks and comments), it goes back to the instruction and
-// skips it again, forever.
+// names, each attribute once per element, quoted attribute values (binary ones
+// no larger than their text), comments, processing instructions such as the
+// declaration, CDATA sections and text, with elements nested at most
+// maxStateDepth deep. The parser takes other names as they come (reporting them
+// as invalid), skips what it cannot read in ways that are best not relied on,
+// and recurses once per level of nesting. Inside an element it takes a
+// processing instruction only ahead of markup: followed by text (past blanks
+// and comments), it goes back to the instruction and skips it again, forever.
 class MarkupScanner
 {
 public:
@@ -226,9 +226,39 @@ private:
             if (!skipBlanks() || pos >= length || (text[pos] != '"' && text[pos] != '\''))
                 return false;
             const char quote[] = {text[pos++], 0};
+            const auto valueStart = pos;
             if (!skipPast(quote))
                 return false;
+            if (!isReadableBinary(attributeNames.back(), {text + valueStart, pos - 1 - valueStart}))
+                return false;
         }
+    }
+
+    // The value tree reads an attribute named "base64:..." whose value holds a
+    // '.' as binary data, "<size>.<characters>", and takes the size as it
+    // comes: a negative or huge one fails the allocation or takes gigabytes.
+    // One that a tree can have written says no more bytes than its characters
+    // carry, in plain digits and characters that need no reference.
+    static bool isReadableBinary(std::string_view name, std::string_view value)
+    {
+        if (name.substr(0, 7) != "base64:")
+            return true;
+        if (value.find('&') != std::string_view::npos)
+            return false;
+
+        const auto dot = value.find('.');
+        if (dot == std::string_view::npos)
+            return true;
+
+        const auto size = value.substr(0, dot);
+        const auto characters = value.substr(dot + 1);
+        if (size.size() > 7 || size.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+
+        std::size_t bytes = 0;
+        for (const char digit : size)
+            bytes = bytes * 10 + static_cast<std::size_t>(digit - '0');
+        return bytes <= characters.size();
     }
 
     // An attribute given twice makes the text no XML. The parser keeps both,

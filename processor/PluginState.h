@@ -20,10 +20,11 @@ inline constexpr int maxStateDepth = 32;
 // The document element of state text (UTF-8, read up to its first 0 byte), or
 // null when the text cannot be read safely: empty, beyond the limits above, not
 // UTF-8, holding entity references other than the five predefined ones and
-// numeric characters, an element naming one attribute twice, a processing
-// instruction followed by text inside an element, or not XML. Text
-// content is dropped: a state tree holds none. The same text is what a user
-// preset file holds.
+// numeric characters, an element naming one attribute twice, a binary
+// ("base64:") attribute announcing more bytes than its text holds, a processing
+// instruction followed by text inside an element, or not XML. Text content is
+// dropped: a state tree holds none. The same text is what a user preset file
+// holds.
 std::unique_ptr<juce::XmlElement> parseStateText(const char* text, std::size_t length);
 
 // The document element of a state blob, or null when the data is not a blob

@@ -92,6 +92,9 @@ TEST(StateBlob, RefusesWhatIsNoStateBlob)
         {"processing instruction ahead of text", makeBlob("<PARAMETERS><?pi?>x</PARAMETERS>")},
         {"processing instruction ahead of blanks, a comment and a reference",
          makeBlob("<PARAMETERS>x<?pi?> <!-- c -->&amp;<PARAM/></PARAMETERS>")},
+        {"binary attribute of negative size", makeBlob("<PARAMETERS base64:data=\"-6.AAAA\"/>")},
+        {"binary attribute larger than its text", makeBlob("<PARAMETERS base64:data=\"2000000000.AAAA\"/>")},
+        {"binary attribute with a reference", makeBlob("<PARAMETERS base64:data=\"9&#46;AAAA\"/>")},
         {"document type", makeBlob("<!DOCTYPE PARAMETERS><PARAMETERS/>")},
         {"unterminated comment", makeBlob("<PARAMETERS/><!-- ")},
         {"text too long",
@@ -132,11 +135,16 @@ TEST(StateBlob, DropsTextContent)
 TEST(StateBlob, ReadsEverythingAWrittenStateCanHold)
 {
     // The deepest nesting accepted, comments, processing instructions, CDATA,
-    // and as many elements as a long list of MIDI mappings brings.
+    // binary data as a value tree writes it, and as many elements as a long
+    // list of MIDI mappings brings.
     std::string mappings;
     for (int i = 0; i < 2100; ++i)
         mappings += "<MAP cc=\"" + std::to_string(i % 128) + "\" ch='1' param=\"m1drive\"/>";
+    juce::ValueTree binary("PARAMETERS");
+    binary.setProperty("data", juce::MemoryBlock("\x01\x02\x03\xff\x00", 5), nullptr);
+    binary.setProperty("base64:text", "no dot, so no binary data", nullptr);
     const std::string texts[] = {
+        binary.createXml()->toString(juce::XmlElement::TextFormat().singleLine()).toStdString(),
         nested(grelvane::maxStateDepth),
         "<?xml version=\"1.0\"?><!-- note --><PARAMETERS a = \"x > y\" b='\"'><?pi?><![CDATA[<x>]]>text"
         "<PARAM/><?pi?> <!-- c --><?pi?><PARAM/></PARAMETERS><?pi?>x",
