@@ -24,11 +24,13 @@ namespace
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
 
+#if GRELVANE_COUNT_ALLOCATIONS
 inline void noteAllocation() noexcept
 {
     if (counting)
         ++allocations;
 }
+#endif
 } // namespace
 
 namespace grelvane::test
