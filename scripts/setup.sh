@@ -8,7 +8,6 @@ packages=(
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     fontconfig-config fonts-dejavu-core
-    xvfb xauth
     clang libclang-rt-14-dev
 )
 
