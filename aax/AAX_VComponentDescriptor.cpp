@@ -214,9 +214,11 @@ AAX_ResultCode AAX_VComponentDescriptor::AddProcessProcs(AAX_IPropertyMap* prope
 AAX_ResultCode AAX_VComponentDescriptor::ManuallyAddProcessProcs(AAX_IPropertyMap& properties,
                                                                  uint32_t* procIDs, int32_t capacity)
 {
-    const bool wantsNative =
-        hasProperty(properties, nativeTypeProperty) || hasProperty(properties, secondNativeTypeProperty);
+    // All three are asked, each once, whatever the earlier answers.
+    const bool hasNativeType = hasProperty(properties, nativeTypeProperty);
+    const bool hasSecondNativeType = hasProperty(properties, secondNativeTypeProperty);
     const bool wantsTI = hasProperty(properties, tiTypeProperty);
+    const bool wantsNative = hasNativeType || hasSecondNativeType;
     std::vector<uint32_t> registered;
 
     if (wantsNative)

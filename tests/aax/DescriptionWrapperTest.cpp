@@ -246,6 +246,15 @@ TEST(ComponentDescriptorWrapper, ProcessProceduresOneByOneForOlderHosts)
 
     uint32_t ids[3] = {9, 9, 9};
     EXPECT_EQ(component.AddProcessProcs(map, ids, 3), 0);
+    // Every plug-in type is asked even when an earlier one answered, then the
+    // procedure pointers, then the buffer length.
+    const auto asked = host.callsTo("PropertyMap");
+    ASSERT_GE(asked.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + 7),
+              (std::vector<std::string>{"PropertyMap#1.1(13, out)", "PropertyMap#1.1(14, out)",
+                                        "PropertyMap#1.1(15, out)", "PropertyMap#1.6(36, out)",
+                                        "PropertyMap#1.6(37, out)", "PropertyMap#1.6(38, out)",
+                                        "PropertyMap#1.1(54, out)"}));
     // The procedure goes with a copy of the map that lacks the buffer length.
     const auto registered = host.callsTo("ComponentDescriptor");
     EXPECT_EQ(registered, std::vector<std::string>{"ComponentDescriptor#1.14(" + host.describe(processProc) +
