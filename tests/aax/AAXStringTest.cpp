@@ -1,3 +1,5 @@
+#include "AAXTestSupport.h"
+
 #include "aax/AAX_CString.h"
 
 #include <gtest/gtest.h>
@@ -127,4 +129,17 @@ TEST(AAXString, ParseDouble)
         EXPECT_EQ(AAX_CString(c.text).ParseDouble(&value), c.parsed) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
     }
+}
+
+TEST(AAXString, InterfaceOperationsKeepTheirPositions)
+{
+    // The host calls a string's operations by position. The virtual destructor
+    // comes first and takes two entries here (complete and deleting).
+    using I = AAX_IString;
+    EXPECT_EQ(vtableSlot(&I::TextLength), 2u);
+    EXPECT_EQ(vtableSlot(&I::TextLengthLimit), 3u);
+    EXPECT_EQ(vtableSlot(&I::Text), 4u);
+    EXPECT_EQ(vtableSlot(&I::SetText), 5u);
+    EXPECT_EQ(vtableSlot(static_cast<I& (I::*)(const char*)>(&I::operator=)), 6u);
+    EXPECT_EQ(vtableSlot(static_cast<I& (I::*)(const I&)>(&I::operator=)), 7u);
 }

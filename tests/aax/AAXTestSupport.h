@@ -5,12 +5,35 @@
 #include "aax/testhost/FakeHost.h"
 #include "aax/testhost/FakeServices.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include <string>
 #include <vector>
+
+// The position of a virtual operation in its object's table of functions, where
+// a caller that knows only the positions (the host) finds it. Read from the
+// compiler's representation of a pointer to a virtual member function.
+template <typename Member>
+size_t vtableSlot(Member member)
+{
+    struct Representation
+    {
+        uintptr_t pointer;
+        ptrdiff_t adjustment;
+    } raw;
+    static_assert(sizeof(Member) == sizeof(Representation));
+    std::memcpy(&raw, &member, sizeof raw);
+#if defined(__arm__) || defined(__aarch64__)
+    return raw.pointer / sizeof(void*);
+#else
+    return (raw.pointer - 1) / sizeof(void*);
+#endif
+}
 
 // Starts the library on a host for the length of a scope, so that traces and
 // assertion reports reach that host.

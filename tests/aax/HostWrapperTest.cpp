@@ -129,3 +129,136 @@ TEST(PageTableWrapper, ForwardsEachOperationToItsVersion)
     for (auto operation : operations)
         EXPECT_EQ((empty.*operation)(), -20009);
 }
+
+TEST(HostInterfaces, EveryOperationSitsWhereTheHostCallsIt)
+{
+    // The host reaches operations by position only: QueryInterface, AddRef and
+    // Release first, host operation N right after them (each newer version
+    // continuing the numbering of the one it extends). The fake host shares
+    // these declarations, so only this test would see one out of place.
+    struct Row
+    {
+        const char* name;
+        size_t slot;
+        size_t expected;
+    };
+#define AAX_HOST_OPERATION(member, number)                                                                   \
+    {                                                                                                        \
+#member, vtableSlot(&member), (number) + 2                                                           \
+    }
+    const Row rows[] = {
+        {"QueryInterface", vtableSlot(&IACFUnknown::QueryInterface), 0},
+        {"AddRef", vtableSlot(&IACFUnknown::AddRef), 1},
+        {"Release", vtableSlot(&IACFUnknown::Release), 2},
+        AAX_HOST_OPERATION(IACFComponentFactory::CreateInstance, 1),
+        AAX_HOST_OPERATION(IACFHostAttributes::Operation1, 1),
+        AAX_HOST_OPERATION(IACFHostAttributes::GetAttributeSize, 2),
+        AAX_HOST_OPERATION(IACFHostAttributes::GetAttribute, 3),
+        AAX_HOST_OPERATION(AAX_IACFHostServices::Operation1, 1),
+        AAX_HOST_OPERATION(AAX_IACFHostServices::Trace, 2),
+        AAX_HOST_OPERATION(AAX_IACFHostServices_V2::Operation3, 3),
+        AAX_HOST_OPERATION(AAX_IACFHostServices_V3::HandleAssertionFailure, 4),
+        AAX_HOST_OPERATION(AAX_IACFAutomationDelegate::RegisterParameter, 1),
+        AAX_HOST_OPERATION(AAX_IACFAutomationDelegate::UnregisterParameter, 2),
+        AAX_HOST_OPERATION(AAX_IACFAutomationDelegate::PostSetValueRequest, 3),
+        AAX_HOST_OPERATION(AAX_IACFAutomationDelegate::PostCurrentValue, 4),
+        AAX_HOST_OPERATION(AAX_IACFAutomationDelegate::PostTouchRequest, 5),
+        AAX_HOST_OPERATION(AAX_IACFAutomationDelegate::PostReleaseRequest, 6),
+        AAX_HOST_OPERATION(AAX_IACFAutomationDelegate::Operation7, 7),
+        AAX_HOST_OPERATION(AAX_IACFController::Operation1, 1),
+        AAX_HOST_OPERATION(AAX_IACFController::GetSampleRate, 2),
+        AAX_HOST_OPERATION(AAX_IACFController::GetInputChannelLayout, 3),
+        AAX_HOST_OPERATION(AAX_IACFController::GetOutputChannelLayout, 4),
+        AAX_HOST_OPERATION(AAX_IACFController::SetSignalLatency, 8),
+        AAX_HOST_OPERATION(AAX_IACFController::PostPacket, 10),
+        AAX_HOST_OPERATION(AAX_IACFController::Operation17, 17),
+        AAX_HOST_OPERATION(AAX_IACFController_V2::SendNotification, 18),
+        AAX_HOST_OPERATION(AAX_IACFController_V2::Operation20, 20),
+        AAX_HOST_OPERATION(AAX_IACFController_V2::Operation21, 21),
+        AAX_HOST_OPERATION(AAX_IACFController_V3::Operation22, 22),
+        AAX_HOST_OPERATION(AAX_IACFController_V3::GetInstanceFlag, 23),
+        AAX_HOST_OPERATION(AAX_IACFPageTableController::CopyPageTable1, 1),
+        AAX_HOST_OPERATION(AAX_IACFPageTableController::CopyPageTable2, 2),
+        AAX_HOST_OPERATION(AAX_IACFPageTableController_V2::CopyPageTable3, 3),
+        AAX_HOST_OPERATION(AAX_IACFPageTableController_V2::CopyPageTable4, 4),
+        AAX_HOST_OPERATION(AAX_IACFPageTable::Operation1, 1),
+        AAX_HOST_OPERATION(AAX_IACFPageTable::Operation9, 9),
+        AAX_HOST_OPERATION(AAX_IACFPageTable_V2::Operation10, 10),
+        AAX_HOST_OPERATION(AAX_IACFPageTable_V2::Operation17, 17),
+        AAX_HOST_OPERATION(AAX_IACFTransport::GetTempo, 1),
+        AAX_HOST_OPERATION(AAX_IACFTransport::GetMeter, 2),
+        AAX_HOST_OPERATION(AAX_IACFTransport::IsPlaying, 3),
+        AAX_HOST_OPERATION(AAX_IACFTransport::GetTickPosition, 4),
+        AAX_HOST_OPERATION(AAX_IACFTransport::GetLoop, 5),
+        AAX_HOST_OPERATION(AAX_IACFTransport::GetSamplePosition, 6),
+        AAX_HOST_OPERATION(AAX_IACFTransport::GetTickPositionOfSample, 7),
+        AAX_HOST_OPERATION(AAX_IACFTransport::GetBarAndBeat, 8),
+        AAX_HOST_OPERATION(AAX_IACFTransport::Operation10, 10),
+        AAX_HOST_OPERATION(AAX_IACFTransport_V2::GetStoppedPosition, 11),
+        AAX_HOST_OPERATION(AAX_IACFTransport_V2::GetTimecode, 12),
+        AAX_HOST_OPERATION(AAX_IACFTransport_V2::Operation14, 14),
+        AAX_HOST_OPERATION(AAX_IACFTransport_V3::GetTimecodeV3, 15),
+        AAX_HOST_OPERATION(AAX_IACFTransport_V4::Operation16, 16),
+        AAX_HOST_OPERATION(AAX_IACFTransport_V5::Operation17, 17),
+        AAX_HOST_OPERATION(AAX_IACFTransport_V6::Operation1, 1),
+        AAX_HOST_OPERATION(AAX_IACFTransport_V6::Operation2, 2),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer::GetType, 1),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer::GetNativeView, 2),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer::GetModifiers, 3),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer::SetViewSize, 4),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer::HandleParameterMouseDown, 5),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer::HandleParameterMouseDrag, 6),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer::HandleParameterMouseUp, 7),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer_V2::Operation8, 8),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer_V2::Operation10, 10),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer_V3::Operation11, 11),
+        AAX_HOST_OPERATION(AAX_IACFViewContainer_V3::Operation12, 12),
+        AAX_HOST_OPERATION(AAX_IACFCollection::Operation1, 1),
+        AAX_HOST_OPERATION(AAX_IACFCollection::Operation4, 4),
+        AAX_HOST_OPERATION(AAX_IACFCollection::AddEffect, 5),
+        AAX_HOST_OPERATION(AAX_IACFCollection::SetManufacturerName, 6),
+        AAX_HOST_OPERATION(AAX_IACFCollection::AddPackageName, 7),
+        AAX_HOST_OPERATION(AAX_IACFCollection::SetPackageVersion, 8),
+        AAX_HOST_OPERATION(AAX_IACFCollection::SetProperties, 9),
+        AAX_HOST_OPERATION(AAX_IACFDescriptionHost::AcquireFeatureInfo, 1),
+        AAX_HOST_OPERATION(AAX_IACFFeatureInfo::SupportLevel, 1),
+        AAX_HOST_OPERATION(AAX_IACFFeatureInfo::AcquireProperties, 2),
+        AAX_HOST_OPERATION(AAX_IACFEffectDescriptor::AddComponent, 1),
+        AAX_HOST_OPERATION(AAX_IACFEffectDescriptor::AddName, 2),
+        AAX_HOST_OPERATION(AAX_IACFEffectDescriptor::AddCategory, 3),
+        AAX_HOST_OPERATION(AAX_IACFEffectDescriptor::Operation4, 4),
+        AAX_HOST_OPERATION(AAX_IACFEffectDescriptor::AddCreationProc, 5),
+        AAX_HOST_OPERATION(AAX_IACFEffectDescriptor::SetProperties, 6),
+        AAX_HOST_OPERATION(AAX_IACFEffectDescriptor::AddResourceInfo, 7),
+        AAX_HOST_OPERATION(AAX_IACFEffectDescriptor::AddMeterDescription, 8),
+        AAX_HOST_OPERATION(AAX_IACFEffectDescriptor_V2::Operation9, 9),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::Operation1, 1),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::Operation2, 2),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddAudioIn, 3),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddAudioOut, 4),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddAudioBufferLength, 5),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::Operation6, 6),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::Operation7, 7),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddSideChainIn, 8),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddDataInPort, 9),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddAuxOutputStem, 10),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddPrivateData, 11),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::Operation12, 12),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddMIDINode, 13),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddNativeProcessProc, 14),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddTIProcessProc, 15),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor::AddMeters, 16),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor_V2::Operation17, 17),
+        AAX_HOST_OPERATION(AAX_IACFComponentDescriptor_V3::AddProcessProcs, 18),
+        AAX_HOST_OPERATION(AAX_IACFPropertyMap::GetProperty, 1),
+        AAX_HOST_OPERATION(AAX_IACFPropertyMap::AddProperty, 2),
+        AAX_HOST_OPERATION(AAX_IACFPropertyMap::RemoveProperty, 3),
+        AAX_HOST_OPERATION(AAX_IACFPropertyMap_V2::Operation4, 4),
+        AAX_HOST_OPERATION(AAX_IACFPropertyMap_V2::Operation5, 5),
+        AAX_HOST_OPERATION(AAX_IACFPropertyMap_V3::GetPointerProperty, 6),
+        AAX_HOST_OPERATION(AAX_IACFPropertyMap_V3::AddPointerProperty, 7),
+    };
+#undef AAX_HOST_OPERATION
+    for (const Row& row : rows)
+        EXPECT_EQ(row.slot, row.expected) << row.name;
+}
