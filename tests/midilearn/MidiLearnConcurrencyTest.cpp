@@ -46,6 +46,7 @@ TEST(MidiLearnConcurrency, CaptureTimerAndTableRebuildsRunAtOnce)
 
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
+    std::atomic<int> restores{0};
     std::thread audio(
         [&]
         {
@@ -64,10 +65,13 @@ TEST(MidiLearnConcurrency, CaptureTimerAndTableRebuildsRunAtOnce)
                 const juce::ScopedLock lock(manager.getStateLock());
                 processor.parameters.replaceState(processor.parameters.copyState());
                 manager.readFromState();
+                restores.fetch_add(1, std::memory_order_relaxed);
             }
         });
 
-    for (int round = 0; round < 400; ++round)
+    // On a busy machine the other threads may start late: keep going until
+    // all three have overlapped for a while.
+    for (int round = 0; round < 400 || blocks.load() < 100 || restores.load() < 10; ++round)
     {
         manager.timerCallback();
         learn(manager, 1 + round % 3, 1 + round % 4); // captured from the audio thread or from here
