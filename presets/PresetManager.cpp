@@ -37,28 +37,6 @@ std::unique_ptr<juce::XmlElement> readPresetFile(const juce::File& file)
 
     return grelvane::parseStateText(text, length);
 }
-
-// A file need not name every parameter. Those it leaves out keep their values:
-// their elements join the new tree with the value they have now (the parameter
-// tree would otherwise give them their defaults).
-void keepUnlistedValues(juce::ValueTree& state, const KSGrelvaneAudioProcessor& processor)
-{
-    static const juce::Identifier idProperty{"id"};
-    static const juce::Identifier valueProperty{"value"};
-
-    for (auto* parameter : processor.getParameters())
-    {
-        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*>(parameter);
-        if (ranged == nullptr || state.getChildWithProperty(idProperty, ranged->paramID).isValid())
-            continue;
-
-        juce::ValueTree element("PARAM");
-        element.setProperty(idProperty, ranged->paramID, nullptr);
-        element.setProperty(valueProperty, processor.parameters.getRawParameterValue(ranged->paramID)->load(),
-                            nullptr);
-        state.appendChild(element, nullptr);
-    }
-}
 } // namespace
 
 PresetManager::PresetManager(KSGrelvaneAudioProcessor& processorToControl)
@@ -151,8 +129,6 @@ void PresetManager::loadFromFile(const juce::File& file)
     auto state = grelvane::parameterStateFromXml(readPresetFile(file).get(), processor.parameters);
     if (!state.isValid())
         return;
-
-    keepUnlistedValues(state, processor);
 
     // The tree's "MIDI_MAPPINGS" child becomes the file's; the MIDI learn
     // manager's active mappings are not re-read here.

@@ -327,6 +327,27 @@ std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInByte
     return parseStateText(bytes + 8, static_cast<std::size_t>(std::min(sizeInBytes - 8, declaredLength)));
 }
 
+namespace
+{
+const juce::Identifier idProperty{"id"};
+const juce::Identifier valueProperty{"value"};
+
+void keepUnlistedValues(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*>(parameter);
+        if (ranged == nullptr || state.getChildWithProperty(idProperty, ranged->paramID).isValid())
+            continue;
+
+        juce::ValueTree element("PARAM");
+        element.setProperty(idProperty, ranged->paramID, nullptr);
+        element.setProperty(valueProperty, parameters.getRawParameterValue(ranged->paramID)->load(), nullptr);
+        state.appendChild(element, nullptr);
+    }
+}
+} // namespace
+
 juce::ValueTree parameterStateFromXml(const juce::XmlElement* xml,
                                       const juce::AudioProcessorValueTreeState& parameters)
 {
@@ -335,6 +356,7 @@ juce::ValueTree parameterStateFromXml(const juce::XmlElement* xml,
 
     auto state = juce::ValueTree::fromXml(*xml);
     sanitiseParameterValues(state, parameters);
+    keepUnlistedValues(state, parameters);
     return state;
 }
 
@@ -365,9 +387,6 @@ bool hasRunawayExponent(const juce::String& text)
 
 void sanitiseParameterValues(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
 {
-    static const juce::Identifier idProperty{"id"};
-    static const juce::Identifier valueProperty{"value"};
-
     // The parameter tree takes a value from any child whose id names a parameter.
     for (auto child : state)
     {

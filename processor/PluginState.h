@@ -36,6 +36,8 @@ std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInByte
 // The tree to hand to the parameter tree's replaceState, made from a parsed
 // state: invalid unless the root element's name is the parameter tree's state
 // type (letter case ignored); its values made safe by sanitiseParameterValues.
+// A parameter the state does not name keeps its value: its element is added
+// with the value it has now (the parameter tree would give it its default).
 juce::ValueTree parameterStateFromXml(const juce::XmlElement* xml,
                                       const juce::AudioProcessorValueTreeState& parameters);
 

@@ -317,6 +317,36 @@ TEST(ProcessorState, TheRootNameIgnoresLetterCase)
     EXPECT_FLOAT_EQ(p.engine.getModuleOutput(1), juce::Decibels::decibelsToGain(-12.0f));
 }
 
+TEST(ProcessorState, ParametersABlobDoesNotListKeepTheirValues)
+{
+    struct Case
+    {
+        const char* what;
+        const char* children;
+        float m1drive; // set to 12 before the restore
+    };
+    const Case cases[] = {
+        {"not listed", R"(<PARAM id="m2out" value="-12.0"/>)", 12.0f},
+        {"listed without a value", R"(<PARAM id="m2out" value="-12.0"/><PARAM id="m1drive"/>)", 0.0f},
+        {"listed", R"(<PARAM id="m2out" value="-12.0"/><PARAM id="m1drive" value="6.0"/>)", 6.0f},
+    };
+    for (const auto& c : cases)
+    {
+        KSGrelvaneAudioProcessor p;
+        p.prepareToPlay(48000.0, 64);
+        setPlain(p, "m1drive", 12.0f);
+        restore(p, makeBlob(paramsText(c.children)));
+        EXPECT_FLOAT_EQ(plainValue(p, "m2out"), -12.0f) << c.what;
+        EXPECT_FLOAT_EQ(plainValue(p, "m1drive"), c.m1drive) << c.what;
+        EXPECT_FLOAT_EQ(p.engine.getModuleDrive(0), juce::Decibels::decibelsToGain(c.m1drive)) << c.what;
+
+        // What the processor runs with is what it saves.
+        KSGrelvaneAudioProcessor fresh;
+        restore(fresh, saveState(p));
+        EXPECT_EQ(allPlainValues(fresh), allPlainValues(p)) << c.what;
+    }
+}
+
 TEST(ProcessorState, RestoredValuesEndUpFiniteAndInRange)
 {
     struct Case
