@@ -57,8 +57,11 @@ TEST(ProcessorConcurrency, ParameterChangesMetersAnalyserAndLatencyCrossThreadsS
 
     int blocksTaken = 0;
     float sum = 0.0f;
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 1500.0;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
+    // At least 1.5 s, and on a busy machine (or under a race detector) until
+    // the audio thread has run enough blocks for the analyser to hand some over.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsed = [&] { return juce::Time::getMillisecondCounterHiRes() - start; };
+    while (elapsed() < 1500.0 || ((blocks.load() <= 100 || blocksTaken == 0) && elapsed() < 60000.0))
     {
         runMessageLoopFor(5);
 
