@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -60,6 +61,195 @@ TEST(DistortionModule, MixZeroPassesInputTimesOutputGain)
             for (int n = 0; n < input.getNumSamples(); ++n)
                 ASSERT_EQ(output.getSample(c, n), input.getSample(c, n) * tc.output)
                     << "channel " << c << " n " << n;
+    }
+}
+
+namespace
+{
+namespace reference
+{
+// The per-sample path worked out again from its definition, with the
+// framework's crossovers and smoothers but our own equaliser, table and
+// lookup, to pin the precision and order of every step.
+struct EqSection
+{
+    double g48, k, m0, m1, m2;
+    double a1 = 0.0, a2 = 0.0, a3 = 0.0, s1 = 0.0, s2 = 0.0;
+};
+
+std::vector<EqSection> tapeEq(double rate)
+{
+    std::vector<EqSection> sections{
+        {0.0013089976883990935, 1.4084506542841726, 1.0, -1.4084507, -1.0},
+        {0.2400787594991434, 1.591834776565708, 1.0, 0.212836011, 0.0},
+        {0.07870170676435624, 1.3320154879685742, 1.0, -0.0657951799, 0.0},
+        {1.69916656553718, 1.4084507111163422, 0.0, 0.0, 1.0},
+        {1.508496596469524, 3.024697546006118, 1.0, -0.325827621, 0.0},
+        {0.001809035739103371, 0.9627198682128626, 1.0, 0.0760035894, 0.0},
+        {0.1383167595202293, 0.5263157902240545, 1.0, 0.0, 0.0},
+    };
+    const double pi = juce::MathConstants<double>::pi;
+    for (auto& s : sections)
+    {
+        const double f = std::atan(s.g48) * 48000.0 / pi;
+        const double g = std::tan(std::min(0.49 * rate, f) * pi / rate);
+        s.a1 = 1.0 / (1.0 + g * (g + s.k));
+        s.a2 = g * s.a1;
+        s.a3 = g * s.a2;
+    }
+    return sections;
+}
+
+double equalise(std::vector<EqSection>& sections, double x)
+{
+    for (auto& s : sections)
+    {
+        const double t3 = x - s.s2;
+        const double t1 = s.a1 * s.s1 + s.a2 * t3;
+        const double t2 = (s.a2 * s.s1 + s.s2) + s.a3 * t3;
+        s.s1 = 2.0 * t1 - s.s1;
+        s.s2 = 2.0 * t2 - s.s2;
+        x = (s.m1 * t1 + s.m0 * x) + s.m2 * t2;
+    }
+    return x;
+}
+
+struct Integral
+{
+    std::vector<float> table;
+    float low, high;
+
+    Integral(int algorithm, int model)
+    {
+        const auto f = [&](float x) { return grelvane::evaluateModel(algorithm, model, x); };
+        table.push_back(0.0f);
+        double sum = 0.0;
+        double previous = -12.0;
+        for (int i = 1; i <= 8192; ++i)
+        {
+            const double xi = i * 0.0029296875 - 12.0;
+            sum = sum + f(static_cast<float>((xi + previous) * 0.5)) * 0.0029296875;
+            table.push_back(static_cast<float>(sum));
+            previous = xi;
+        }
+        low = f(-12.0f);
+        high = f(12.0f);
+    }
+
+    float at(float v) const
+    {
+        if (v <= -12.0f)
+            return (v + 12.0f) * low + table[0];
+        if (v >= 12.0f)
+            return (v - 12.0f) * high + table[8192];
+        const float q = (v + 12.0f) / 0.0029296875f;
+        const int j = std::clamp(static_cast<int>(q), 0, 8191);
+        const float w = q - static_cast<float>(j);
+        return (1.0f - w) * table[static_cast<size_t>(j)] + w * table[static_cast<size_t>(j) + 1];
+    }
+};
+} // namespace reference
+} // namespace
+
+TEST(DistortionModule, EverySampleFollowsBandEqualiserDriveShapeMixAndOutput)
+{
+    struct Case
+    {
+        int algorithm, model;
+        double rate;
+        float low, high;
+        float drive0, drive1, mix0, mix1, out0, out1; // before prepare, then ramped to after it
+    };
+    const Case cases[] = {
+        {1, 1, 96000.0, 60.0f, 9000.0f, 1.0f, 6.0f, 0.3f, 1.0f, 1.0f, 0.7f},
+        {1, 1, 44100.0, 20.0f, 20000.0f, 4.0f, 4.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+        {0, 0, 48000.0, 200.0f, 4000.0f, 2.0f, 20.0f, 0.5f, 0.8f, 0.9f, 1.2f},
+        {2, 4, 192000.0, 20.0f, 30000.0f, 1.0f, 3.0f, 0.0f, 1.0f, 1.0f, 1.0f},
+        {4, 1, 48000.0, 500.0f, 2000.0f, 8.0f, 0.5f, 1.0f, 0.6f, 0.5f, 0.5f},
+        {5, 2, 96000.0, 20.0f, 45000.0f, 30.0f, 60.0f, 1.0f, 1.0f, 1.0f, 2.0f},
+    };
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "algorithm " << tc.algorithm << " model " << tc.model << " at " << tc.rate);
+        const juce::dsp::ProcessSpec spec{tc.rate, 512, 2};
+        DistortionModule module;
+        module.setAlgorithm(tc.algorithm);
+        module.setModel(tc.model);
+        module.setBand(tc.low, tc.high);
+        module.setDriveTarget(tc.drive0);
+        module.setMixTarget(tc.mix0);
+        module.setOutputTarget(tc.out0);
+        module.prepare(spec);
+        module.setDriveTarget(tc.drive1);
+        module.setMixTarget(tc.mix1);
+        module.setOutputTarget(tc.out1);
+
+        juce::dsp::LinkwitzRileyFilter<float> lowEdge, highEdge;
+        for (auto* crossover : {&lowEdge, &highEdge})
+            crossover->prepare(spec);
+        lowEdge.setCutoffFrequency(tc.low);
+        highEdge.setCutoffFrequency(tc.high);
+        using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+        Smoother drive(tc.drive0), mix(tc.mix0), out(tc.out0);
+        for (auto* s : {&drive, &mix, &out})
+            s->reset(tc.rate, 0.02);
+        drive.setTargetValue(tc.drive1);
+        mix.setTargetValue(tc.mix1);
+        out.setTargetValue(tc.out1);
+        std::vector<std::vector<reference::EqSection>> eq{reference::tapeEq(tc.rate),
+                                                          reference::tapeEq(tc.rate)};
+        const reference::Integral integral(tc.algorithm, tc.model);
+        const bool studioTape = tc.algorithm == 1 && tc.model == 1;
+        float previous[2]{};
+
+        // A quiet start, so that the first steps are shorter than the
+        // anti-aliasing threshold, then loud audio; ramps run across blocks.
+        const int length = static_cast<int>(tc.rate * 0.03);
+        auto input = grelvane::test::makeTestSignal(2, length, tc.rate);
+        for (int n = 0; n < 64; ++n)
+            for (int c = 0; c < 2; ++c)
+                input.setSample(c, n, input.getSample(c, n) * 1.0e-5f);
+
+        auto expected = input;
+        for (int n = 0; n < length; ++n)
+        {
+            const float d = drive.getNextValue();
+            const float m = mix.getNextValue();
+            const float o = out.getNextValue();
+            for (int c = 0; c < 2; ++c)
+            {
+                const float x = input.getSample(c, n);
+                float unused = 0.0f, high = 0.0f, band = 0.0f;
+                lowEdge.processSample(c, x, unused, high);
+                highEdge.processSample(c, high, band, unused);
+                const float e =
+                    studioTape ? static_cast<float>(reference::equalise(eq[static_cast<size_t>(c)], band))
+                               : band;
+                const float u = e * d;
+                const float p = previous[c];
+                const float delta = u - p;
+                const float y = std::abs(delta) > 0.0001f
+                                    ? (integral.at(u) - integral.at(p)) / delta
+                                    : grelvane::evaluateModel(tc.algorithm, tc.model, (p + u) * 0.5f);
+                previous[c] = u;
+                expected.setSample(c, n, ((y - band) * m + x) * o);
+            }
+        }
+
+        auto output = input;
+        for (int start = 0; start < length; start += 512)
+        {
+            juce::dsp::AudioBlock<float> block(output);
+            auto piece = block.getSubBlock(static_cast<size_t>(start),
+                                           static_cast<size_t>(std::min(512, length - start)));
+            module.process(piece);
+        }
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < length; ++n)
+                ASSERT_EQ(output.getSample(c, n), expected.getSample(c, n)) << "channel " << c << " n " << n;
     }
 }
 
