@@ -305,6 +305,98 @@ TEST(DistortionEngine, NeutralShelvesAndMixZeroLeaveOnlyTheFilters)
             ASSERT_EQ(busy.getSample(c, n), quiet.getSample(c, n));
 }
 
+TEST(DistortionEngine, FiltersAroundTheModulesFollowTheirDesigns)
+{
+    // Without oversampling and with every mix at 0 the modules pass their
+    // input, so the engine must equal the framework's filters set up by hand:
+    // cuts, focus shelf, tone shelves and the DC blocker, including settings
+    // changed while running.
+    struct Settings
+    {
+        float lowCut, highCut, tone, focus;
+    };
+    struct Case
+    {
+        double rate;
+        Settings first, second;
+    };
+    const Case cases[] = {
+        {44100.0, {20.0f, 20000.0f, 0.0f, 0.0f}, {150.0f, 9000.0f, 60.0f, 100.0f}},
+        {48000.0, {400.0f, 3000.0f, -100.0f, 35.0f}, {2000.0f, 1000.0f, 100.0f, 0.0f}},
+        {96000.0, {35.0f, 16000.0f, 25.0f, 80.0f}, {35.0f, 16000.0f, -40.0f, 10.0f}},
+    };
+
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE(testing::Message() << tc.rate);
+        constexpr int block = 256;
+        const juce::dsp::ProcessSpec spec{tc.rate, block, 1};
+
+        DistortionEngine engine;
+        engine.setOversampling(0);
+        engine.prepare(tc.rate, block, 1);
+
+        juce::dsp::StateVariableTPTFilter<float> lowCut, highCut;
+        juce::dsp::IIR::Filter<float> focus, toneLow, toneHigh;
+        for (auto* f : {&lowCut, &highCut})
+            f->prepare(spec);
+        for (auto* f : {&focus, &toneLow, &toneHigh})
+            f->prepare(spec);
+        lowCut.setType(juce::dsp::StateVariableTPTFilterType::highpass);
+        highCut.setType(juce::dsp::StateVariableTPTFilterType::lowpass);
+        const float pole = static_cast<float>(1.0 - 62.83185307179586 / tc.rate);
+        float x1 = 0.0f, y1 = 0.0f;
+
+        const auto apply = [&](const Settings& s)
+        {
+            engine.setLowCut(s.lowCut);
+            engine.setHighCut(s.highCut);
+            engine.setTone(s.tone);
+            engine.setFocus(s.focus);
+            lowCut.setCutoffFrequency(s.lowCut);
+            highCut.setCutoffFrequency(s.highCut);
+            const float focusDb = s.focus / 100.0f * 6.0f;
+            const float toneDb = s.tone / 100.0f * 6.0f;
+            const auto gain = [](float dB) { return juce::Decibels::decibelsToGain(dB); };
+            *focus.coefficients = *Coefficients::makeHighShelf(tc.rate, 2000.0f, 0.707f, gain(focusDb));
+            *toneLow.coefficients = *Coefficients::makeLowShelf(tc.rate, 700.0f, 0.707f, gain(-toneDb));
+            *toneHigh.coefficients = *Coefficients::makeHighShelf(tc.rate, 700.0f, 0.707f, gain(toneDb));
+        };
+
+        const auto input = makeTestSignal(1, block * 16, tc.rate);
+        auto output = input;
+        auto expected = input;
+        for (int start = 0; start < input.getNumSamples(); start += block)
+        {
+            if (start == 0 || start == block * 8)
+                apply(start == 0 ? tc.first : tc.second);
+
+            juce::AudioBuffer<float> piece(output.getArrayOfWritePointers(), 1, start, block);
+            engine.process(piece);
+
+            juce::dsp::AudioBlock<float> reference(expected.getArrayOfWritePointers(), 1,
+                                                   static_cast<size_t>(start), block);
+            const juce::dsp::ProcessContextReplacing<float> context(reference);
+            for (auto* f : {&lowCut, &highCut})
+                f->process(context);
+            for (auto* f : {&focus, &toneLow, &toneHigh})
+                f->process(context);
+            float* samples = reference.getChannelPointer(0);
+            for (int n = 0; n < block; ++n)
+            {
+                const float y = pole * y1 + (samples[n] - x1);
+                x1 = samples[n];
+                y1 = y;
+                samples[n] = y;
+            }
+        }
+
+        for (int n = 0; n < input.getNumSamples(); ++n)
+            ASSERT_EQ(output.getSample(0, n), expected.getSample(0, n)) << "n " << n;
+    }
+}
+
 TEST(DistortionEngine, LongBlocksAreProcessedInPreparedPieces)
 {
     // A host block larger than announced gives the same result as the same
