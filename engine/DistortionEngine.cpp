@@ -91,7 +91,7 @@ void DistortionEngine::prepare(double newSampleRate, int newMaxBlockSize, int ne
 //==============================================================================
 int DistortionEngine::getLatencySamples() const noexcept
 {
-    switch (oversamplingFactor.load())
+    switch (oversamplingFactor.get())
     {
         case 2:
             return latency2x.load();
@@ -127,10 +127,8 @@ void DistortionEngine::setOversampling(int choice)
 {
     const int factor = factorForChoice(choice);
 
-    if (oversamplingFactor.exchange(factor) == factor)
+    if (!oversamplingFactor.setIfChanged(factor))
         return;
-
-    oversamplingChanges.fetch_add(1, std::memory_order_release);
 
     if (prepared.load() && onLatencyChanged)
         onLatencyChanged();
@@ -175,20 +173,20 @@ double DistortionEngine::moduleRateForBandRule() const noexcept
     // The modules run at the oversampled rate once prepared.
     if (!prepared.load())
         return 44100.0;
-    return hostSampleRate.load() * oversamplingFactor.load();
+    return hostSampleRate.load() * oversamplingFactor.get();
 }
 
 //==============================================================================
 void DistortionEngine::applyPendingChanges(bool everything) noexcept
 {
     // The factor first: re-preparing lets the smoothers jump to the targets
-    // they had, and the changes below then ramp from there.
-    const auto factorChanges = oversamplingChanges.load(std::memory_order_acquire);
-    const int factor = oversamplingFactor.load();
-    if (everything || factorChanges != applied.oversamplingChanges || factor != applied.oversamplingFactor)
+    // they had, and the changes below then ramp from there. Factor and count
+    // come in one word, so one change re-prepares the modules exactly once.
+    const auto factor = oversamplingFactor.load();
+    if (everything || factor.changes != applied.oversamplingChanges)
     {
-        applied.oversamplingChanges = factorChanges;
-        applied.oversamplingFactor = factor;
+        applied.oversamplingChanges = factor.changes;
+        applied.oversamplingFactor = factor.value;
         if (everything)
             for (int m = 0; m < numModules; ++m)
                 applyModuleChanges(m, true);

@@ -78,7 +78,7 @@ public:
     float getHighCut() const noexcept { return highCutHz.get(); }
     float getTone() const noexcept { return toneAmount.get(); }
     float getFocus() const noexcept { return focusAmount.get(); }
-    int getOversamplingFactor() const noexcept { return oversamplingFactor.load(); }
+    int getOversamplingFactor() const noexcept { return oversamplingFactor.get(); }
     float getModuleDrive(int module) const noexcept { return controls(module).driveGain.get(); }
     float getModuleMix(int module) const noexcept { return controls(module).mixAmount.get(); }
     float getModuleOutput(int module) const noexcept { return controls(module).outputGain.get(); }
@@ -152,8 +152,7 @@ private:
     juce::dsp::Oversampling<float>* activeOversampler() const noexcept;
 
     // Published by the setters (any thread).
-    std::atomic<int> oversamplingFactor{2};
-    std::atomic<std::uint32_t> oversamplingChanges{0}; // a change undone before the next block still counts
+    grelvane::CountedChoice oversamplingFactor{2}; // a change undone before the next block still counts
     std::atomic<bool> prepared{false};
     std::atomic<double> hostSampleRate{44100.0};
     std::atomic<int> latency2x{0};

@@ -28,28 +28,31 @@ inline bool approximatelyEqual(float a, float b) noexcept
 // A setting written by any thread and read by the audio thread: the value and a
 // count of its changes share one atomic word, so a reader never pairs a value
 // with the count of another store and never misses a change that was undone.
-class CountedValue
+// Floats compare approximately, choices exactly.
+template <typename T>
+class Counted
 {
+    static_assert(sizeof(T) == sizeof(std::uint32_t));
+
 public:
     struct Snapshot
     {
-        float value;
+        T value;
         std::uint32_t changes;
     };
 
-    explicit CountedValue(float initial) noexcept
+    explicit Counted(T initial) noexcept
         : word(pack(initial, 0))
     {
     }
 
-    // Stores the value unless it is approximately equal to the stored one;
-    // returns whether it stored.
-    bool setIfChanged(float value) noexcept
+    // Stores the value unless it equals the stored one; returns whether it stored.
+    bool setIfChanged(T value) noexcept
     {
         auto current = word.load(std::memory_order_relaxed);
         do
         {
-            if (approximatelyEqual(unpack(current).value, value))
+            if (isSame(unpack(current).value, value))
                 return false;
         } while (!word.compare_exchange_weak(current, pack(value, unpack(current).changes + 1),
                                              std::memory_order_release, std::memory_order_relaxed));
@@ -57,21 +60,27 @@ public:
     }
 
     Snapshot load() const noexcept { return unpack(word.load(std::memory_order_acquire)); }
-    float get() const noexcept { return load().value; }
+    T get() const noexcept { return load().value; }
 
 private:
-    static std::uint64_t pack(float value, std::uint32_t changes) noexcept
+    static bool isSame(float a, float b) noexcept { return approximatelyEqual(a, b); }
+    static bool isSame(int a, int b) noexcept { return a == b; }
+
+    static std::uint64_t pack(T value, std::uint32_t changes) noexcept
     {
         return (static_cast<std::uint64_t>(changes) << 32) | std::bit_cast<std::uint32_t>(value);
     }
 
     static Snapshot unpack(std::uint64_t w) noexcept
     {
-        return {std::bit_cast<float>(static_cast<std::uint32_t>(w)), static_cast<std::uint32_t>(w >> 32)};
+        return {std::bit_cast<T>(static_cast<std::uint32_t>(w)), static_cast<std::uint32_t>(w >> 32)};
     }
 
     std::atomic<std::uint64_t> word;
 };
+
+using CountedValue = Counted<float>;
+using CountedChoice = Counted<int>;
 
 // A module's band edges, stored together so a reader never sees the low edge of
 // one change with the high edge of another.
