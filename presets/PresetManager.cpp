@@ -126,13 +126,20 @@ void PresetManager::loadFromFile(const juce::File& file)
     if (!file.hasFileExtension(grelvane::presetFileExtension))
         return;
 
-    auto state = grelvane::parameterStateFromXml(readPresetFile(file).get(), processor.parameters);
-    if (!state.isValid())
-        return;
+    const auto xml = readPresetFile(file);
 
-    // The tree's "MIDI_MAPPINGS" child becomes the file's; the MIDI learn
-    // manager's active mappings are not re-read here.
-    processor.parameters.replaceState(state);
+    {
+        // A host may save or restore the state on another thread meanwhile:
+        // the tree is read and replaced under the lock a state restore holds.
+        const juce::ScopedLock lock(processor.midiLearn.getStateLock());
+        auto state = grelvane::parameterStateFromXml(xml.get(), processor.parameters);
+        if (!state.isValid())
+            return;
+
+        // The tree's "MIDI_MAPPINGS" child becomes the file's; the MIDI learn
+        // manager's active mappings are not re-read here.
+        processor.parameters.replaceState(state);
+    }
 
     currentName = file.getFileNameWithoutExtension();
     currentIndex = -1;

@@ -206,12 +206,15 @@ void KSGrelvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void KSGrelvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    const auto state =
-        grelvane::parameterStateFromXml(grelvane::readStateBlob(data, sizeInBytes).get(), parameters);
+    const auto xml = grelvane::readStateBlob(data, sizeInBytes);
+
+    // The tree is read from here on: a preset file loaded on the message
+    // thread replaces it under the same lock.
+    const juce::ScopedLock lock(midiLearn.getStateLock());
+    const auto state = grelvane::parameterStateFromXml(xml.get(), parameters);
     if (!state.isValid())
         return;
 
-    const juce::ScopedLock lock(midiLearn.getStateLock());
     parameters.replaceState(state);
     pushAllParameters();
     midiLearn.readFromState();
