@@ -59,12 +59,14 @@ public:
     void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float) override
     {
         changed.insert(index);
+        order.push_back(index);
     }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++gestures; }
 
     std::set<int> changed;
+    std::vector<int> order;
     int gestures = 0;
 };
 
@@ -218,6 +220,7 @@ TEST_F(PresetManagerTest, EachPresetSetsItsValuesAndEveryOtherParameterToItsDefa
     {
         const auto& preset = factoryTable()[static_cast<std::size_t>(index)];
         host.changed.clear();
+        host.order.clear();
         manager.loadFactoryPreset(index);
 
         EXPECT_EQ(manager.getCurrentName(), preset.name);
@@ -240,6 +243,16 @@ TEST_F(PresetManagerTest, EachPresetSetsItsValuesAndEveryOtherParameterToItsDefa
         // Every parameter was set with host notification, none inside a gesture,
         // and the processor passed the values on.
         EXPECT_EQ(host.changed.size(), 42u) << preset.name;
+
+        // The host hears every parameter go to its default in list order, then
+        // the preset's values in the preset's order, then the preset index.
+        std::vector<int> expectedOrder;
+        for (auto* parameter : processor.getParameters())
+            expectedOrder.push_back(parameter->getParameterIndex());
+        for (const auto& value : preset.values)
+            expectedOrder.push_back(param(processor, value.paramID).getParameterIndex());
+        expectedOrder.push_back(param(processor, grelvane::currentPresetIndexID).getParameterIndex());
+        EXPECT_EQ(host.order, expectedOrder) << preset.name;
         for (int m = 0; m < 6; ++m)
             EXPECT_FLOAT_EQ(processor.engine.getModuleDrive(m),
                             juce::Decibels::decibelsToGain(plainValue(processor, grelvane::moduleDriveID(m))))
