@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/AudioChecks.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -21,14 +23,5 @@ inline juce::AudioBuffer<float> makeTestSignal(int channels, int samples, double
                              level * (static_cast<float>(tones) + 0.2f * (random.nextFloat() * 2.0f - 1.0f)));
         }
     return buffer;
-}
-
-inline bool allFinite(const juce::AudioBuffer<float>& buffer)
-{
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int n = 0; n < buffer.getNumSamples(); ++n)
-            if (!std::isfinite(buffer.getSample(c, n)))
-                return false;
-    return true;
 }
 } // namespace grelvane::test

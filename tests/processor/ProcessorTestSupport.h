@@ -2,6 +2,8 @@
 
 #include "processor/KSGrelvaneAudioProcessor.h"
 
+#include "support/AudioChecks.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -67,15 +69,6 @@ inline juce::AudioBuffer<float> makeNoise(int channels, int samples, float level
         for (int i = 0; i < samples; ++i)
             buffer.setSample(ch, i, level * (2.0f * random.nextFloat() - 1.0f));
     return buffer;
-}
-
-inline bool allFinite(const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite(buffer.getSample(ch, i)))
-                return false;
-    return true;
 }
 
 inline void setLayout(KSGrelvaneAudioProcessor& p, const juce::AudioChannelSet& set)
