@@ -1,5 +1,5 @@
-#include "processor/KSGrelvaneAudioProcessor.h"
 #include "processor/ParameterLayout.h"
+#include "processor/KSGrelvaneAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
