@@ -33,9 +33,8 @@ KSGrelvaneAudioProcessor::KSGrelvaneAudioProcessor()
 {
     using namespace grelvane;
 
-    // Runs on the thread that changed "oversample"; the value is only stored here.
-    engine.onLatencyChanged = [this]
-    { pendingLatency.store(engine.getLatencySamples(), std::memory_order_relaxed); };
+    // Runs on the thread that changed "oversample"; only the notice is stored here.
+    engine.onLatencyChanged = [this] { latencyChangePending.store(true); };
 
     for (int m = 0; m < 6; ++m)
     {
@@ -92,7 +91,7 @@ void KSGrelvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpec
     pushAllParameters();
 
     // The latency reported here supersedes any change still waiting for the timer.
-    pendingLatency.store(-1, std::memory_order_relaxed);
+    latencyChangePending.store(false);
     setLatencySamples(engine.getLatencySamples());
 
     // Release: a thread that sees the flag set also sees the prepared engine.
@@ -307,9 +306,10 @@ void KSGrelvaneAudioProcessor::route(Target target, int module, float value)
 
 void KSGrelvaneAudioProcessor::passOnPendingLatency()
 {
-    const int latency = pendingLatency.exchange(-1, std::memory_order_relaxed);
-    if (latency >= 0)
-        setLatencySamples(latency);
+    // The engine's latency as it is now: of two changes made at once on
+    // different threads, the notice of the earlier one may arrive last.
+    if (latencyChangePending.exchange(false))
+        setLatencySamples(engine.getLatencySamples());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

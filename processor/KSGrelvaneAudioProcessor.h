@@ -109,9 +109,9 @@ private:
     std::atomic<float>* focusValue = nullptr;
     std::atomic<float>* oversampleValue = nullptr;
 
-    // The latency the engine reported last, until the message thread passes it
-    // on; -1 when nothing is pending.
-    std::atomic<int> pendingLatency{-1};
+    // Set when the engine's latency changed, until the message thread passes
+    // the new latency on.
+    std::atomic<bool> latencyChangePending{false};
     std::unique_ptr<LatencyReporter> latencyReporter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KSGrelvaneAudioProcessor)

@@ -179,6 +179,25 @@ TEST(Processor, TellsTheHostAboutLatencyChangesFromTheMessageThread)
     p.removeListener(&listener);
 }
 
+TEST(Processor, TheHostHearsTheLatencyOfTheLastOversamplingChange)
+{
+    // Two threads change "oversample" at once: the first one's notice can land
+    // after the second's. Stood for here by a change that sends no notice
+    // following one that did.
+    KSGrelvaneAudioProcessor p;
+    p.prepareToPlay(48000.0, 256);
+    const auto notify = p.engine.onLatencyChanged;
+
+    p.engine.onLatencyChanged = nullptr;
+    p.engine.setOversampling(2);
+    notify();
+    p.engine.setOversampling(0);
+    p.engine.onLatencyChanged = notify;
+
+    runMessageLoopFor(60);
+    EXPECT_EQ(p.getLatencySamples(), 0);
+}
+
 TEST(Processor, AnOversamplingChangeWhileNotPreparedIsReportedAtTheNextPrepare)
 {
     KSGrelvaneAudioProcessor p;
