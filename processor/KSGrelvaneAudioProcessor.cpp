@@ -88,14 +88,16 @@ void KSGrelvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpec
 {
     currentSampleRate.store(sampleRate, std::memory_order_relaxed);
     engine.prepare(sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels());
+
+    // Set before the values are handed over, so that a change made meanwhile on
+    // another thread is either read here or routed, never lost. Release: a
+    // thread that sees the flag set also sees the prepared engine.
+    prepared.store(true, std::memory_order_release);
     pushAllParameters();
 
     // The latency reported here supersedes any change still waiting for the timer.
     latencyChangePending.store(false);
     setLatencySamples(engine.getLatencySamples());
-
-    // Release: a thread that sees the flag set also sees the prepared engine.
-    prepared.store(true, std::memory_order_release);
 }
 
 void KSGrelvaneAudioProcessor::releaseResources()

@@ -107,6 +107,29 @@ TEST(Processor, ChangesReachTheEngineOnlyWhilePrepared)
     EXPECT_FLOAT_EQ(p.engine.getModuleDrive(0), gain(3.0f));
 }
 
+TEST(Processor, AChangeArrivingWhilePreparingReachesTheEngine)
+{
+    // The change lands while prepareToPlay hands the values over, after
+    // "lowCut" was read: here from the latency notice of the oversampling
+    // change that the hand-over makes, as another thread could at that moment.
+    KSGrelvaneAudioProcessor p;
+    p.prepareToPlay(48000.0, 256);
+    p.releaseResources();
+    setPlain(p, "oversample", 0.0f);
+
+    const auto notify = p.engine.onLatencyChanged;
+    p.engine.onLatencyChanged = [&]
+    {
+        notify();
+        setPlain(p, "lowCut", 500.0f);
+    };
+    p.prepareToPlay(48000.0, 256);
+    p.engine.onLatencyChanged = notify;
+
+    EXPECT_FLOAT_EQ(plainValue(p, "lowCut"), 500.0f);
+    EXPECT_FLOAT_EQ(p.engine.getLowCut(), 500.0f);
+}
+
 TEST(Processor, RoutesEveryKindOfParameterWithItsConversion)
 {
     KSGrelvaneAudioProcessor p;
