@@ -90,8 +90,8 @@ void KSGrelvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumExpec
     engine.prepare(sampleRate, maximumExpectedSamplesPerBlock, getTotalNumInputChannels());
 
     // Set before the values are handed over, so that a change made meanwhile on
-    // another thread is either read here or routed, never lost. Release: a
-    // thread that sees the flag set also sees the prepared engine.
+    // another thread is routed like any other instead of being dropped.
+    // Release: a thread that sees the flag set also sees the prepared engine.
     prepared.store(true, std::memory_order_release);
     pushAllParameters();
 
