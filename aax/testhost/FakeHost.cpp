@@ -131,7 +131,7 @@ FakeObject* FakeHost::find(const void* unknown) const
 
 std::string FakeHost::describe(const char* text) const
 {
-    return text != nullptr ? "\"" + std::string(text) + "\"" : "null";
+    return text != nullptr ? std::string(1, '"').append(text).append(1, '"') : "null";
 }
 
 std::string FakeHost::describe(IACFUnknown* object) const
@@ -180,7 +180,7 @@ std::string FakeHost::describeBytes(const void* data, uint32_t size) const
     {
         char digits[4];
         std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
-        text += (i == 0 ? "" : " ") + std::string(digits);
+        text.append(i == 0 ? "" : " ").append(digits);
     }
     return text + "]";
 }
@@ -540,7 +540,7 @@ AAX_ResultCode FakeComponentDescriptor::AddMeters(uint32_t field, const uint32_t
 {
     std::string ids = "[";
     for (uint32_t i = 0; meterIDs != nullptr && i < count; ++i)
-        ids += (i == 0 ? "" : " ") + std::to_string(meterIDs[i]);
+        ids.append(i == 0 ? "" : " ").append(std::to_string(meterIDs[i]));
     return record(16, field, (ids + "]").c_str(), count);
 }
 

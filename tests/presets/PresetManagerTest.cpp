@@ -411,7 +411,7 @@ TEST_F(PresetManagerTest, WritesTheTreeAsIndentedXmlWithCrLfLineBreaks)
     line("lowCut", "20.0");
     for (int n = 1; n <= 6; ++n)
     {
-        const auto m = "m" + std::to_string(n);
+        const auto m = std::string("m").append(std::to_string(n));
         line(m + "drive", n == 2 ? "12.5" : "0.0");
         line(m + "hi", "20000.0");
         line(m + "lo", "20.0");
