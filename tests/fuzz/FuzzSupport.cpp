@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include "midilearn/MidiLearnTestSupport.h"
+#include "support/AudioChecks.h"
 
 #include <cmath>
 
@@ -66,10 +67,8 @@ std::string checkOutput(KSGrelvaneAudioProcessor& processor)
     juce::MidiBuffer noMidi;
     processor.processBlock(buffer, noMidi);
 
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!isFinite(buffer.getSample(ch, i)))
-                return "the output is not finite";
+    if (!test::allFinite(buffer))
+        return "the output is not finite";
     return {};
 }
 } // namespace
