@@ -1,6 +1,6 @@
 #pragma once
 
-#include "aax/AAX_HostInterfaces.h"
+#include "aax/host/AAX_HostInterfaces.h"
 #include "aax/testhost/FakeHost.h"
 
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "aax/AAX_Errors.h"
-#include "aax/AAX_Identifiers.h"
-#include "aax/IACFUnknown.h"
+#include "aax/acf/AAX_Identifiers.h"
+#include "aax/acf/IACFUnknown.h"
+#include "aax/common/AAX_Errors.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "aax/AAX_CMutex.h"
+#include "aax/common/AAX_CMutex.h"
 
 #include <gtest/gtest.h>
 

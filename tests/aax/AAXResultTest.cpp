@@ -1,8 +1,8 @@
 #include "AAXTestSupport.h"
 
-#include "aax/AAX_CheckedResult.h"
-#include "aax/AAX_Exception.h"
-#include "aax/AAX_Trace.h"
+#include "aax/common/AAX_CheckedResult.h"
+#include "aax/common/AAX_Exception.h"
+#include "aax/common/AAX_Trace.h"
 
 #include <gtest/gtest.h>
 

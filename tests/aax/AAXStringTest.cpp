@@ -1,6 +1,6 @@
 #include "AAXTestSupport.h"
 
-#include "aax/AAX_CString.h"
+#include "aax/common/AAX_CString.h"
 
 #include <gtest/gtest.h>
 

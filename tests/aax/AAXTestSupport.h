@@ -1,6 +1,6 @@
 #pragma once
 
-#include "aax/ACFEntryPoints.h"
+#include "aax/acf/ACFEntryPoints.h"
 #include "aax/testhost/FakeDescription.h"
 #include "aax/testhost/FakeHost.h"
 #include "aax/testhost/FakeServices.h"

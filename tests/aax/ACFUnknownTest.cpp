@@ -1,7 +1,7 @@
-#include "aax/AAX_Identifiers.h"
-#include "aax/ACFEntryPoints.h"
-#include "aax/ACFModule.h"
-#include "aax/CACFUnknown.h"
+#include "aax/acf/AAX_Identifiers.h"
+#include "aax/acf/ACFEntryPoints.h"
+#include "aax/acf/ACFModule.h"
+#include "aax/acf/CACFUnknown.h"
 
 #include <gtest/gtest.h>
 

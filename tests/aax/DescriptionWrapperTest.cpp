@@ -1,10 +1,10 @@
 #include "AAXTestSupport.h"
 
-#include "aax/AAX_IFeatureInfo.h"
-#include "aax/AAX_VCollection.h"
-#include "aax/AAX_VComponentDescriptor.h"
-#include "aax/AAX_VEffectDescriptor.h"
-#include "aax/AAX_VPropertyMap.h"
+#include "aax/host/AAX_IFeatureInfo.h"
+#include "aax/host/AAX_VCollection.h"
+#include "aax/host/AAX_VComponentDescriptor.h"
+#include "aax/host/AAX_VEffectDescriptor.h"
+#include "aax/host/AAX_VPropertyMap.h"
 
 #include <gtest/gtest.h>
 

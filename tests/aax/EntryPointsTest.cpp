@@ -1,9 +1,9 @@
 #include "AAXTestSupport.h"
 
-#include "aax/AAX_Exception.h"
-#include "aax/AAX_ICollection.h"
-#include "aax/AAX_Trace.h"
-#include "aax/ACFModule.h"
+#include "aax/acf/ACFModule.h"
+#include "aax/common/AAX_Exception.h"
+#include "aax/common/AAX_Trace.h"
+#include "aax/host/AAX_ICollection.h"
 
 #include <gtest/gtest.h>
 

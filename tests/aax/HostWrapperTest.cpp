@@ -1,8 +1,8 @@
 #include "AAXTestSupport.h"
 
-#include "aax/AAX_VAutomationDelegate.h"
-#include "aax/AAX_VHostServices.h"
-#include "aax/AAX_VPageTable.h"
+#include "aax/host/AAX_VAutomationDelegate.h"
+#include "aax/host/AAX_VHostServices.h"
+#include "aax/host/AAX_VPageTable.h"
 
 #include <gtest/gtest.h>
 

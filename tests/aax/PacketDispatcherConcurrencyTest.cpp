@@ -1,7 +1,7 @@
 #include "StandInEffect.h"
 
-#include "aax/AAX_CPacketDispatcher.h"
-#include "aax/AAX_VController.h"
+#include "aax/host/AAX_VController.h"
+#include "aax/parameters/AAX_CPacketDispatcher.h"
 #include "aax/testhost/FakeHost.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "AAXTestSupport.h"
 #include "StandInEffect.h"
 
-#include "aax/AAX_CPacketDispatcher.h"
-#include "aax/AAX_VController.h"
+#include "aax/host/AAX_VController.h"
+#include "aax/parameters/AAX_CPacketDispatcher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "AAXTestSupport.h"
 
-#include "aax/AAX_CLinearTaperDelegate.h"
-#include "aax/AAX_CNumberDisplayDelegate.h"
-#include "aax/AAX_CParameter.h"
-#include "aax/AAX_CParameterManager.h"
-#include "aax/AAX_VAutomationDelegate.h"
+#include "aax/host/AAX_VAutomationDelegate.h"
+#include "aax/parameters/AAX_CLinearTaperDelegate.h"
+#include "aax/parameters/AAX_CNumberDisplayDelegate.h"
+#include "aax/parameters/AAX_CParameter.h"
+#include "aax/parameters/AAX_CParameterManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "AAXTestSupport.h"
 
-#include "aax/AAX_IPageTable.h"
-#include "aax/AAX_VController.h"
-#include "aax/AAX_VTransport.h"
-#include "aax/AAX_VViewContainer.h"
+#include "aax/host/AAX_IPageTable.h"
+#include "aax/host/AAX_VController.h"
+#include "aax/host/AAX_VTransport.h"
+#include "aax/host/AAX_VViewContainer.h"
 
 #include <gtest/gtest.h>
 

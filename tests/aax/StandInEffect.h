@@ -1,10 +1,10 @@
 #pragma once
 
-#include "aax/AAX_CLinearTaperDelegate.h"
-#include "aax/AAX_CNumberDisplayDelegate.h"
-#include "aax/AAX_CParameter.h"
-#include "aax/AAX_CParameterManager.h"
-#include "aax/AAX_IEffectParameters.h"
+#include "aax/effect/AAX_IEffectParameters.h"
+#include "aax/parameters/AAX_CLinearTaperDelegate.h"
+#include "aax/parameters/AAX_CNumberDisplayDelegate.h"
+#include "aax/parameters/AAX_CParameter.h"
+#include "aax/parameters/AAX_CParameterManager.h"
 
 #include <optional>
 

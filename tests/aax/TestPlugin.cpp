@@ -1,12 +1,12 @@
 // A plug-in for the tests: describes one effect through the library's
 // wrappers, as the client glue does, and offers two small component objects
 // for the host to create.
-#include "aax/AAX_ICollection.h"
-#include "aax/AAX_IComponentDescriptor.h"
-#include "aax/AAX_IEffectDescriptor.h"
-#include "aax/AAX_IPropertyMap.h"
-#include "aax/ACFEntryPoints.h"
-#include "aax/CACFUnknown.h"
+#include "aax/acf/ACFEntryPoints.h"
+#include "aax/acf/CACFUnknown.h"
+#include "aax/host/AAX_ICollection.h"
+#include "aax/host/AAX_IComponentDescriptor.h"
+#include "aax/host/AAX_IEffectDescriptor.h"
+#include "aax/host/AAX_IPropertyMap.h"
 
 namespace
 {

@@ -1,4 +1,0 @@
-#include "aax/ACFModule.h"
-
-std::atomic<int32_t> ACFModuleObjectCount{0};
-AAX_VHostServices* AAX_GlobalHostServices = nullptr;

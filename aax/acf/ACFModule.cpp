@@ -1,0 +1,4 @@
+#include "aax/acf/ACFModule.h"
+
+std::atomic<int32_t> ACFModuleObjectCount{0};
+AAX_VHostServices* AAX_GlobalHostServices = nullptr;
