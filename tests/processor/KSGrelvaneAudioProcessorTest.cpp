@@ -107,6 +107,14 @@ TEST(Processor, ChangesReachTheEngineOnlyWhilePrepared)
     EXPECT_FLOAT_EQ(p.engine.getModuleDrive(0), gain(3.0f));
 }
 
+TEST(Processor, PreparingHandsEveryValueToTheEngine)
+{
+    KSGrelvaneAudioProcessor p;
+    changeEveryParameter(p);
+    p.prepareToPlay(48000.0, 256);
+    expectEngineHoldsEveryRoutedValue(p, "prepared");
+}
+
 TEST(Processor, AChangeArrivingWhilePreparingReachesTheEngine)
 {
     // The change lands while prepareToPlay hands the values over, after
@@ -217,21 +225,21 @@ TEST(Processor, TheHostHearsTheLatencyOfTheLastOversamplingChange)
     p.engine.setOversampling(0);
     p.engine.onLatencyChanged = notify;
 
-    runMessageLoopFor(60);
-    EXPECT_EQ(p.getLatencySamples(), 0);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return p.getLatencySamples() == 0; }));
 }
 
 TEST(Processor, AnOversamplingChangeWhileNotPreparedIsReportedAtTheNextPrepare)
 {
     KSGrelvaneAudioProcessor p;
     setPlain(p, "oversample", 0.0f);
-    runMessageLoopFor(60);
     p.prepareToPlay(44100.0, 128);
     EXPECT_EQ(p.getLatencySamples(), 0);
 
+    // The change waits for the next prepare: the engine keeps its factor, so
+    // nothing is left for the host to hear of meanwhile.
     p.releaseResources();
     setPlain(p, "oversample", 1.0f);
-    runMessageLoopFor(60);
+    EXPECT_EQ(p.engine.getOversamplingFactor(), 1);
     EXPECT_EQ(p.getLatencySamples(), 0);
 
     p.prepareToPlay(44100.0, 128);
@@ -240,7 +248,20 @@ TEST(Processor, AnOversamplingChangeWhileNotPreparedIsReportedAtTheNextPrepare)
 
 TEST(Processor, MetersFollowTheOutput)
 {
-    for (const float level : {0.0f, 0.25f, 0.99f, 1.5f, 4.0f})
+    const auto outputPeak = [](float level)
+    {
+        KSGrelvaneAudioProcessor p;
+        p.prepareToPlay(48000.0, 512);
+        auto buffer = makeNoise(2, 512, level);
+        juce::MidiBuffer midi;
+        p.processBlock(buffer, midi);
+        return std::max(buffer.getMagnitude(0, 0, 512), buffer.getMagnitude(1, 0, 512));
+    };
+    // Every mix is 0, so the path is linear: this level gives an output peak
+    // between the clip threshold and full scale.
+    const float nearFullScale = 0.9995f / outputPeak(1.0f);
+
+    for (const float level : {0.0f, 0.25f, 0.99f, nearFullScale, 1.5f, 4.0f})
     {
         KSGrelvaneAudioProcessor p;
         p.prepareToPlay(48000.0, 512);
@@ -265,6 +286,12 @@ TEST(Processor, MetersFollowTheOutput)
         if (level == 0.0f)
         {
             EXPECT_EQ(peak, 0.0f);
+        }
+        if (level == nearFullScale)
+        {
+            EXPECT_GE(peak, 0.999f);
+            EXPECT_LT(peak, 1.0f);
+            EXPECT_TRUE(p.meters.clipFlag.load());
         }
         if (level >= 1.5f)
         {

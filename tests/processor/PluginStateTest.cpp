@@ -266,14 +266,7 @@ TEST(ProcessorState, ARoundTripRestoresEveryParameterAndTheEngineBeforeAnyPrepar
         EXPECT_NEAR(restored[i], expected[i], std::abs(expected[i]) * 1e-6f) << i;
 
     // The engine has the restored values although the processor was never prepared.
-    EXPECT_FLOAT_EQ(fresh.engine.getModuleDrive(2),
-                    juce::Decibels::decibelsToGain(plainValue(fresh, "m3drive")));
-    EXPECT_FLOAT_EQ(fresh.engine.getModuleMix(5), plainValue(fresh, "m6mix") * 0.01f);
-    EXPECT_FLOAT_EQ(fresh.engine.getTone(), plainValue(fresh, "tone"));
-    const int factors[] = {1, 2, 4};
-    EXPECT_EQ(fresh.engine.getOversamplingFactor(),
-              factors[juce::roundToInt(plainValue(fresh, "oversample"))]);
-    EXPECT_NE(fresh.engine.getOversamplingFactor(), 2);
+    grelvane::test::expectEngineHoldsEveryRoutedValue(fresh, "restored");
 }
 
 TEST(ProcessorState, IgnoredBlobsChangeNothing)

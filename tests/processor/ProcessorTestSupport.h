@@ -1,12 +1,15 @@
 #pragma once
 
 #include "processor/KSGrelvaneAudioProcessor.h"
+#include "processor/ParameterIDs.h"
 
 #include "support/AudioChecks.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace grelvane::test
@@ -58,6 +61,32 @@ inline void changeEveryParameter(KSGrelvaneAudioProcessor& p, float offset = 0.0
                 std::fmod(0.13f + 0.017f * static_cast<float>(i) + offset, 0.9f));
         }
         ++i;
+    }
+}
+
+// Expects the engine to hold every routed parameter's current value, converted
+// as the routing converts it. The band edges are compared as they are, so keep
+// them clear of the band rule's limits.
+inline void expectEngineHoldsEveryRoutedValue(KSGrelvaneAudioProcessor& p, const std::string& what)
+{
+    const auto& e = p.engine;
+    const auto gain = [](float dB) { return juce::Decibels::decibelsToGain(dB); };
+    EXPECT_FLOAT_EQ(e.getLowCut(), plainValue(p, lowCutID)) << what;
+    EXPECT_FLOAT_EQ(e.getHighCut(), plainValue(p, highCutID)) << what;
+    EXPECT_FLOAT_EQ(e.getTone(), plainValue(p, toneID)) << what;
+    EXPECT_FLOAT_EQ(e.getFocus(), plainValue(p, focusID)) << what;
+    const int factors[] = {1, 2, 4};
+    EXPECT_EQ(e.getOversamplingFactor(), factors[juce::roundToInt(plainValue(p, oversampleID))]) << what;
+
+    for (int m = 0; m < 6; ++m)
+    {
+        SCOPED_TRACE(testing::Message() << what << ", module " << m);
+        EXPECT_FLOAT_EQ(e.getModuleDrive(m), gain(plainValue(p, moduleDriveID(m))));
+        EXPECT_FLOAT_EQ(e.getModuleMix(m), plainValue(p, moduleMixID(m)) * 0.01f);
+        EXPECT_FLOAT_EQ(e.getModuleOutput(m), gain(plainValue(p, moduleOutID(m))));
+        EXPECT_FLOAT_EQ(e.getModuleBand(m).first, plainValue(p, moduleLoID(m)));
+        EXPECT_FLOAT_EQ(e.getModuleBand(m).second, plainValue(p, moduleHiID(m)));
+        EXPECT_EQ(e.getModuleModel(m), juce::roundToInt(plainValue(p, moduleVarID(m))));
     }
 }
 
