@@ -385,10 +385,12 @@ TEST(MidiLearnManager, RestoringReadsTheFirstChildAndSkipsWhatCannotBeBound)
               <MAP cc="1" ch="1" param="nope"/> <MAP cc="1" ch="1" param="M1DRIVE"/>
               <MAP cc="1" ch="1" param=""/> <MAP cc="1x" ch="1" param="m1drive"/>
               <MAP cc="" ch="1" param="m1drive"/> <MAP cc="1" ch="1.5" param="m1drive"/>
+              <MAP cc="0005" ch="1" param="m1drive"/> <MAP cc="4294967297" ch="1" param="m1drive"/>
+              <MAP cc="2" ch="4294967297" param="m1drive"/>
               <MAP cc="9" ch="2" param="m1mix"/>
             </MIDI_MAPPINGS>)",
          {{9, 2, "m1mix"}},
-         {{1, 1, ""}, {0, 1, ""}, {9, 2, ""}},
+         {{1, 1, ""}, {0, 1, ""}, {5, 1, ""}, {2, 1, ""}, {9, 2, ""}},
          {{"m1mix", 1.0f}}},
         {"children of any type",
          R"(<MIDI_MAPPINGS><OTHER cc="5" ch="1" param="m1drive"/></MIDI_MAPPINGS>)",

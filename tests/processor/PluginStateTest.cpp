@@ -66,6 +66,8 @@ TEST(StateBlob, RefusesWhatIsNoStateBlob)
     std::vector<Case> cases{
         {"wrong magic", wrongMagic},
         {"length 0", makeBlob(validText, 0u)},
+        {"length ending inside the text",
+         makeBlob(validText, static_cast<juce::uint32>(validText.size() - 16))},
         {"length with its top bit set", makeBlob(validText, 0x80000000u)},
         {"length -1", makeBlob(validText, 0xffffffffu)},
         {"no XML", makeBlob("this is not XML")},
