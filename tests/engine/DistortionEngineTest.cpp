@@ -471,6 +471,46 @@ TEST(DistortionEngine, ChangesApplyAtTheNextBlock)
     EXPECT_EQ(module.getDrive().getCurrentValue(), engine.getModuleDrive(1));
 }
 
+TEST(DistortionEngine, AModelChangeWhilePlayingSoundsAsIfTheModuleHadBeenBuiltWithIt)
+{
+    // The module's mix is 0 until the change, so its output does not depend on
+    // the model yet while its shaper runs on; with the change the mix rises.
+    // From then on it must sound as if it had had the new model all along: the
+    // last driven sample carries over, judged by the new curve.
+    struct Case
+    {
+        int module, from, to;
+    };
+    const Case cases[] = {{0, 3, 1}, {0, 1, 3}, {5, 2, 0}};
+
+    for (const auto& tc : cases)
+    {
+        const auto render = [&tc](int firstModel)
+        {
+            DistortionEngine engine;
+            engine.setModuleModel(tc.module, firstModel);
+            engine.setModuleDrive(tc.module, 12.0f);
+            engine.prepare(48000.0, 256, 2);
+            auto buffer = makeTestSignal(2, 256 * 8, 48000.0);
+            juce::AudioBuffer<float> first(buffer.getArrayOfWritePointers(), 2, 0, 256 * 4);
+            juce::AudioBuffer<float> second(buffer.getArrayOfWritePointers(), 2, 256 * 4, 256 * 4);
+            processInPieces(engine, first, 256);
+            engine.setModuleModel(tc.module, tc.to);
+            engine.setModuleMix(tc.module, 1.0f);
+            processInPieces(engine, second, 256);
+            return buffer;
+        };
+
+        const auto changed = render(tc.from);
+        const auto builtWithIt = render(tc.to);
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < changed.getNumSamples(); ++n)
+                ASSERT_EQ(changed.getSample(c, n), builtWithIt.getSample(c, n))
+                    << "module " << tc.module << " from " << tc.from << " to " << tc.to << " channel " << c
+                    << " n " << n;
+    }
+}
+
 TEST(DistortionEngine, ChangeUndoneBetweenBlocksStillRestartsTheRamp)
 {
     DistortionEngine engine;

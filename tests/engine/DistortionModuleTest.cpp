@@ -167,6 +167,7 @@ TEST(DistortionModule, EverySampleFollowsBandEqualiserDriveShapeMixAndOutput)
         {2, 4, 192000.0, 20.0f, 30000.0f, 1.0f, 3.0f, 0.0f, 1.0f, 1.0f, 1.0f},
         {4, 1, 48000.0, 500.0f, 2000.0f, 8.0f, 0.5f, 1.0f, 0.6f, 0.5f, 0.5f},
         {5, 2, 96000.0, 20.0f, 45000.0f, 30.0f, 60.0f, 1.0f, 1.0f, 1.0f, 2.0f},
+        {3, 2, 48000.0, 20.0f, 20000.0f, 4.0f, 4.0f, 1.0f, 1.0f, 1.0f, 0.25f}, // the output gain alone
     };
 
     for (const auto& tc : cases)
@@ -182,9 +183,13 @@ TEST(DistortionModule, EverySampleFollowsBandEqualiserDriveShapeMixAndOutput)
         module.setMixTarget(tc.mix0);
         module.setOutputTarget(tc.out0);
         module.prepare(spec);
-        module.setDriveTarget(tc.drive1);
-        module.setMixTarget(tc.mix1);
-        module.setOutputTarget(tc.out1);
+        // Only what changes gets a new target, as the engine does it.
+        if (tc.drive1 != tc.drive0)
+            module.setDriveTarget(tc.drive1);
+        if (tc.mix1 != tc.mix0)
+            module.setMixTarget(tc.mix1);
+        if (tc.out1 != tc.out0)
+            module.setOutputTarget(tc.out1);
 
         juce::dsp::LinkwitzRileyFilter<float> lowEdge, highEdge;
         for (auto* crossover : {&lowEdge, &highEdge})

@@ -254,6 +254,40 @@ TEST(WaveshaperModels, TableModelsFollowTheirArithmeticExactly)
             EXPECT_EQ(c.function(xs[i]), c.expected[i]) << c.name << " at " << xs[i];
 }
 
+TEST(WaveshaperModels, CurvesWithoutTablesMatchTheirFormulas)
+{
+    // Worked out in double precision from the formulas, apart from the code.
+    // Single precision leaves a few units in the last place; West Coast's
+    // stages cancel terms of about 100, so its values carry more. Magnetic Tape
+    // beyond its small-argument branch; West Coast where its last stage folds
+    // in (|x| > 1.36) and where all five do (|x| > 1.82).
+    const struct
+    {
+        const char* name;
+        ShaperFunction function;
+        float x;
+        double expected;
+        double tolerance;
+    } cases[]{
+        {"Sine Fold", shapeSineFold, 0.375f, 0.533302674, 1e-6},
+        {"Sine Fold", shapeSineFold, 1.25f, 0.954085782, 1e-6},
+        {"Sine Fold", shapeSineFold, 2.5f, -0.571561319, 1e-6},
+        {"Sine Fold", shapeSineFold, -3.75f, 0.61168225, 1e-6},
+        {"Magnetic Tape", shapeMagneticTape, 0.0625f, 0.0623540044, 2e-6},
+        {"Magnetic Tape", shapeMagneticTape, 0.5f, 0.438124726, 2e-6},
+        {"Magnetic Tape", shapeMagneticTape, 1.0f, 0.67163649, 2e-6},
+        {"Magnetic Tape", shapeMagneticTape, 2.0f, 0.833345622, 2e-6},
+        {"Magnetic Tape", shapeMagneticTape, -4.0f, -0.916666667, 2e-6},
+        {"West Coast", shapeWestCoastFold, 1.5f, -0.242033468, 2e-5},
+        {"West Coast", shapeWestCoastFold, -1.75f, -0.728303076, 2e-5},
+        {"West Coast", shapeWestCoastFold, 1.875f, 0.918379671, 2e-5},
+        {"West Coast", shapeWestCoastFold, 3.0f, -0.746678671, 2e-5},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.function(c.x), c.expected, c.tolerance) << c.name << " at " << c.x;
+}
+
 TEST(WaveshaperModels, WestCoastFoldIsLinearUntilItsFirstStage)
 {
     for (float x : {0.01f, 0.1f, 0.19f, 0.2f, -0.05f, -0.2f})
