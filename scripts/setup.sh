@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fontconfig-config fonts-dejavu-core
     clang libclang-rt-14-dev
+    xvfb xauth libx11-dev libxtst-dev
 )
 
 missing=()

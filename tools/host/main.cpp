@@ -2,6 +2,7 @@
 // runs a WAV file or a generated signal through it into a WAV file, reports
 // latency and peak, and saves and restores the plug-in's state.
 
+#include "tools/host/EditorWindow.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/Rendering.h"
 
@@ -27,6 +28,13 @@ constexpr const char* usage = R"(usage: grelvane_host <plugin.vst3> [options]
   --channels 1|2         channel layout, in and out alike (the input's, else 2)
   --output FILE.wav      write the processed audio (32-bit float)
   --save-state FILE      save the plug-in's state to FILE at the end
+  --screenshot FILE      after processing, open the plug-in's editor in a window
+                         (needs an X display), play the signal through it in real
+                         time and save the window as a PNG file; repeatable
+  --screenshot-at WxH FILE
+                         the same after asking the editor for that size
+  --editor-seconds S     how long the signal plays with the editor open before
+                         the first screenshot (2)
 
 Prints the latency, the output's peak and the number of parameters.
 )";
@@ -44,6 +52,8 @@ struct Options
     std::optional<double> rate;
     int block = 512;
     std::optional<int> channels;
+    std::vector<Screenshot> screenshots;
+    double editorSeconds = 2.0;
 };
 
 struct Failure
@@ -119,6 +129,22 @@ Options parse(const juce::StringArray& args)
             options.block = static_cast<int>(number(1.0, 65536.0));
         else if (arg == "--channels")
             options.channels = static_cast<int>(number(1.0, 2.0));
+        else if (arg == "--screenshot")
+            options.screenshots.push_back({file(), {}});
+        else if (arg == "--screenshot-at")
+        {
+            const auto size = value();
+            const auto width = size.upToFirstOccurrenceOf("x", false, false);
+            const auto height = size.fromFirstOccurrenceOf("x", false, false);
+            if (!width.containsOnly("0123456789") || !height.containsOnly("0123456789") || width.isEmpty() ||
+                height.isEmpty() || width.getIntValue() < 1 || height.getIntValue() < 1 ||
+                width.length() > 5 || height.length() > 5)
+                fail("--screenshot-at takes WIDTHxHEIGHT, not " + size);
+            options.screenshots.push_back(
+                {file(), juce::Point<int>(width.getIntValue(), height.getIntValue())});
+        }
+        else if (arg == "--editor-seconds")
+            options.editorSeconds = number(0.0, 3600.0);
         else if (arg == "--help" || arg == "-h")
             fail(usage);
         else
@@ -211,6 +237,9 @@ int run(const Options& options)
         fail("the plug-in refuses " + juce::String(channels) + " channels");
     plugin->prepare(rate, options.block);
 
+    // What plays while the editor is open: the signal itself, not its result.
+    const auto input = options.screenshots.empty() ? juce::AudioBuffer<float>() : audio;
+
     if (audio.getNumSamples() > 0)
     {
         render(*plugin, audio, options.block);
@@ -229,6 +258,16 @@ int run(const Options& options)
                 fail(error);
             std::cout << "wrote " << options.output.getFullPathName() << '\n';
         }
+    }
+
+    if (!options.screenshots.empty())
+    {
+        juce::StringArray written;
+        if (!takeScreenshots(*plugin, input, rate, options.block, options.screenshots, options.editorSeconds,
+                             written, error))
+            fail(error);
+        for (const auto& line : written)
+            std::cout << "wrote " << line << '\n';
     }
 
     std::cout << "latency: " << plugin->getProcessorLatency() << " samples\n";

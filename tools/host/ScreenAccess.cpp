@@ -1,0 +1,148 @@
+#include "tools/host/ScreenAccess.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace grelvane::host::screen
+{
+namespace
+{
+struct CloseDisplay
+{
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, CloseDisplay>;
+
+// A connection of our own, apart from the framework's, opened per call: the
+// calls are few and a connection held open would outlive the framework's.
+DisplayPtr openDisplay()
+{
+    return DisplayPtr(XOpenDisplay(nullptr));
+}
+
+// The window's place on the root window, and its size; false unless it is viewable.
+bool placeOnRoot(Display* d, Window window, int& x, int& y, int& width, int& height)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(d, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return false;
+
+    Window child = 0;
+    if (!XTranslateCoordinates(d, window, attributes.root, 0, 0, &x, &y, &child))
+        return false;
+    width = attributes.width;
+    height = attributes.height;
+    return true;
+}
+
+int channel(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0)
+        ++shift;
+    const auto bits = mask >> shift;
+    return static_cast<int>(((pixel & mask) >> shift) * 255 / bits);
+}
+
+bool moveTo(Display* d, Window window, int x, int y)
+{
+    int left = 0, top = 0, width = 0, height = 0;
+    if (!placeOnRoot(d, window, left, top, width, height))
+        return false;
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d, &eventBase, &errorBase, &major, &minor))
+        return false;
+
+    XTestFakeMotionEvent(d, -1, left + x, top + y, CurrentTime);
+    return true;
+}
+std::atomic<int> numErrors{0};
+
+// Counted only: without a window manager the framework asks for properties
+// that nothing has defined, which the server answers with an error each time.
+int countError(Display*, XErrorEvent*)
+{
+    ++numErrors;
+    return 0;
+}
+} // namespace
+
+void tolerateErrors()
+{
+    XSetErrorHandler(countError);
+}
+
+int getNumErrors()
+{
+    return numErrors.load();
+}
+
+bool isAvailable()
+{
+    return openDisplay() != nullptr;
+}
+
+bool capture(unsigned long window, Pixels& result)
+{
+    const auto d = openDisplay();
+    if (d == nullptr)
+        return false;
+
+    // Read from the root window at the window's place: that is what the screen
+    // shows there, whatever the depths of the windows embedded in it.
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!placeOnRoot(d.get(), window, x, y, width, height) || width <= 0 || height <= 0)
+        return false;
+
+    XSync(d.get(), False);
+    auto* image = XGetImage(d.get(), DefaultRootWindow(d.get()), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
+
+    result.width = width;
+    result.height = height;
+    result.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const auto pixel = XGetPixel(image, column, row);
+            const auto r = static_cast<std::uint32_t>(channel(pixel, image->red_mask));
+            const auto g = static_cast<std::uint32_t>(channel(pixel, image->green_mask));
+            const auto b = static_cast<std::uint32_t>(channel(pixel, image->blue_mask));
+            result.argb[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                        static_cast<std::size_t>(column)] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+
+    XDestroyImage(image);
+    return true;
+}
+
+bool moveMouse(unsigned long window, int x, int y)
+{
+    const auto d = openDisplay();
+    if (d == nullptr || !moveTo(d.get(), window, x, y))
+        return false;
+    XSync(d.get(), False);
+    return true;
+}
+
+bool click(unsigned long window, int x, int y)
+{
+    const auto d = openDisplay();
+    if (d == nullptr || !moveTo(d.get(), window, x, y))
+        return false;
+
+    XTestFakeButtonEvent(d.get(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(d.get(), 1, False, CurrentTime);
+    XSync(d.get(), False);
+    return true;
+}
+} // namespace grelvane::host::screen

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The X display as a user meets it: what the screen shows and the mouse. Kept
+// apart from the framework, whose headers clash with the X headers' macros.
+namespace grelvane::host::screen
+{
+// False when no X display can be opened (DISPLAY unset or unreachable).
+bool isAvailable();
+
+// Makes errors that the X server reports to any connection of this process
+// non-fatal, as a host must: by default the X library ends the process on the
+// first one, and a plug-in's windows may well cause one. Returns the number of
+// errors reported since.
+void tolerateErrors();
+int getNumErrors();
+
+struct Pixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb; // row by row, opaque
+};
+
+// What the screen shows in a window's area, its children and whatever lies
+// over it included. False when the window is not on screen.
+bool capture(unsigned long window, Pixels& result);
+
+// A left click at a point of a window, made through the X server as if the
+// user's mouse had done it: the pointer moves there, presses and releases.
+bool click(unsigned long window, int x, int y);
+
+// Only moves the pointer there.
+bool moveMouse(unsigned long window, int x, int y);
+} // namespace grelvane::host::screen
