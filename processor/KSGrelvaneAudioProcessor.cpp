@@ -3,6 +3,7 @@
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginState.h"
+#include "processor/ResourceFolder.h"
 
 #include <algorithm>
 
@@ -161,6 +162,13 @@ bool KSGrelvaneAudioProcessor::producesMidi() const
 bool KSGrelvaneAudioProcessor::isMidiEffect() const
 {
     return false;
+}
+
+ImageSet& KSGrelvaneAudioProcessor::getImageSet()
+{
+    if (!images.loaded)
+        images.loadFromFolder(grelvane::findResourceFolder());
+    return images;
 }
 
 juce::AudioProcessorEditor* KSGrelvaneAudioProcessor::createEditor()

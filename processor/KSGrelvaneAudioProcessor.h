@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ImageSet.h"
 #include "engine/DistortionEngine.h"
 #include "midilearn/MidiLearnManager.h"
 #include "processor/LevelMeters.h"
@@ -52,6 +53,10 @@ public:
     // Hands every routed parameter's current value to the engine.
     void pushAllParameters();
 
+    // The editor's pictures, read from the resources folder on the first call;
+    // later calls (later editors) read nothing. Message thread.
+    ImageSet& getImageSet();
+
     juce::AudioProcessorValueTreeState parameters;
     DistortionEngine engine;
     SpectrumAnalyser analyser;
@@ -59,6 +64,7 @@ public:
     std::atomic<bool> prepared{false};
     std::atomic<double> currentSampleRate{44100.0};
     LevelMeters meters;
+    ImageSet images;
     MidiLearnManager midiLearn{parameters};
 
 private:

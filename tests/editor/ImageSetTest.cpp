@@ -1,0 +1,195 @@
+#include "TestPictures.h"
+
+#include "editor/DesignLayout.h"
+#include "editor/ImageSet.h"
+#include "processor/KSGrelvaneAudioProcessor.h"
+#include "processor/ResourceFolder.h"
+#include "support/TemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace grelvane::test;
+
+namespace
+{
+struct TemporaryFolder
+{
+    juce::File folder = makeTemporaryFolder("grelvane-images-");
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+};
+
+// The colour of the first frame of a strip's quarter q, where that frame is opaque.
+juce::Colour firstFrameOf(const juce::Image& quarter, bool isSlider)
+{
+    const int x = isSlider && quarter.getPixelAt(0, 0).isTransparent() ? 4 : 0;
+    return quarter.getPixelAt(x, 0);
+}
+
+void expectStrip(const Filmstrip& strip, int id, bool isSlider, const char* what, std::size_t index,
+                 int variant)
+{
+    for (std::size_t q = 0; q < 4; ++q)
+    {
+        ASSERT_TRUE(strip[q].isValid()) << what << " " << index << " q" << q + 1;
+        EXPECT_EQ(firstFrameOf(strip[q], isSlider), frameColour(id, 32 * static_cast<int>(q), variant))
+            << what << " " << index << " q" << q + 1;
+    }
+}
+
+void expectWholeSet(const ImageSet& set, int variant = 0)
+{
+    EXPECT_TRUE(set.loaded);
+    EXPECT_EQ(set.baseImage.getPixelAt(0, 0), frameColour(picture::base, 0, variant));
+    EXPECT_EQ(set.shadowBaseImage.getPixelAt(0, 0), frameColour(picture::shadowBase, 0, variant));
+    EXPECT_EQ(set.ledGreenImage.getPixelAt(0, 0), frameColour(picture::glow, 0, variant));
+    EXPECT_EQ(set.ledRedImage.getWidth(), 41);
+
+    for (std::size_t k = 0; k < 18; ++k)
+    {
+        expectStrip(set.knobStrips[k], picture::knob(k), false, "knob", k, variant);
+        expectStrip(set.knobShadowStrips[k], picture::knobShadow(k), false, "knob shadow", k, variant);
+    }
+    for (std::size_t j = 0; j < 4; ++j)
+        expectStrip(set.specialKnobStrips[j], picture::specialKnob(j), false, "special knob", j, variant);
+    for (std::size_t m = 0; m < 6; ++m)
+    {
+        expectStrip(set.sliderStrips[m], picture::slider(m), true, "slider", m, variant);
+        expectStrip(set.sliderShadowStrips[m], picture::sliderShadow(m), false, "slider shadow", m, variant);
+    }
+}
+} // namespace
+
+TEST(ImageSet, ReadsEveryFileIntoItsMember)
+{
+    TemporaryFolder resources;
+    writePictureSet(resources.folder);
+
+    ImageSet set;
+    set.loadFromFolder(resources.folder);
+    expectWholeSet(set);
+}
+
+TEST(ImageSet, MissingOrUnreadableFilesLeaveNullImagesAndCountAsLoaded)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(const juce::File&)> damage;
+        std::function<bool(const juce::String& member)> expectNull;
+    };
+    const Case cases[] = {
+        {"no resources folder at all", [](const juce::File& f) { f.deleteRecursively(); },
+         [](const juce::String&) { return true; }},
+        {"no \"Shadows\" folder", [](const juce::File& f) { f.getChildFile("Shadows").deleteRecursively(); },
+         [](const juce::String& member)
+         { return member.startsWith("knobShadow") || member.startsWith("sliderShadow"); }},
+        {"one quarter missing, one not a picture",
+         [](const juce::File& f)
+         {
+             f.getChildFile("Filmstrips/Knob_7_q2.png").deleteFile();
+             f.getChildFile("Filmstrips/Knob_LowCut_q4.png").replaceWithText("not a picture");
+         },
+         [](const juce::String& member)
+         { return member == "knobStrips 3 q2" || member == "specialKnobStrips 0 q4"; }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder resources;
+        writePictureSet(resources.folder);
+        c.damage(resources.folder);
+
+        ImageSet set;
+        set.loadFromFolder(resources.folder);
+        EXPECT_TRUE(set.loaded);
+        forEachImage(set, [&](const juce::String& member, const juce::Image& image)
+                     { EXPECT_EQ(image.isNull(), c.expectNull(member)) << member; });
+
+        // No retry: the repaired files are not read by this set.
+        writePictureSet(resources.folder);
+        set.loadFromFolder(resources.folder);
+        forEachImage(set, [&](const juce::String& member, const juce::Image& image)
+                     { EXPECT_EQ(image.isNull(), c.expectNull(member)) << member; });
+    }
+}
+
+TEST(ImageSet, DecodedPicturesAreSharedUntilTheLastHolderLetsGo)
+{
+    TemporaryFolder resources;
+    writePictureSet(resources.folder, 0);
+
+    auto first = std::make_unique<ImageSet>();
+    first->loadFromFolder(resources.folder);
+
+    // Files changed on disk are not read while some set holds their pictures.
+    writePictureSet(resources.folder, 1);
+    auto second = std::make_unique<ImageSet>();
+    second->loadFromFolder(resources.folder);
+    expectWholeSet(*second, 0);
+    EXPECT_EQ(second->knobStrips[4][2].getPixelData(), first->knobStrips[4][2].getPixelData());
+
+    first.reset();
+    auto third = std::make_unique<ImageSet>();
+    third->loadFromFolder(resources.folder);
+    expectWholeSet(*third, 0);
+
+    // Once nobody holds them, the next set decodes the files afresh.
+    second.reset();
+    third.reset();
+    ImageSet fourth;
+    fourth.loadFromFolder(resources.folder);
+    expectWholeSet(fourth, 1);
+}
+
+// The processor finds its pictures beside its binary: these tests put a set
+// where it looks (this executable has a folder of its own for that).
+class ProcessorImages : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        writePictureSet(resources, 0);
+        ASSERT_EQ(grelvane::findResourceFolder(), resources);
+    }
+    void TearDown() override { resources.deleteRecursively(); }
+
+    const juce::File resources =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("Resources");
+};
+
+TEST_F(ProcessorImages, ASecondConsumerReadsNothingAndASecondProcessorSharesThePictures)
+{
+    auto first = std::make_unique<KSGrelvaneAudioProcessor>();
+    EXPECT_FALSE(first->images.loaded);
+
+    const auto& set = first->getImageSet();
+    EXPECT_EQ(&set, &first->images);
+    expectWholeSet(set, 0);
+
+    // What a later editor of the same processor or another processor gets
+    // comes from memory: files changed on disk now are not seen.
+    writePictureSet(resources, 1);
+    expectWholeSet(first->getImageSet(), 0);
+
+    auto second = std::make_unique<KSGrelvaneAudioProcessor>();
+    const auto& secondSet = second->getImageSet();
+    EXPECT_NE(&secondSet, &set);
+    expectWholeSet(secondSet, 0);
+
+    std::vector<const juce::ImagePixelData*> firstPixels;
+    forEachImage(set, [&](const juce::String&, const juce::Image& image)
+                 { firstPixels.push_back(image.getPixelData()); });
+    std::size_t i = 0;
+    forEachImage(secondSet, [&](const juce::String& member, const juce::Image& image)
+                 { EXPECT_EQ(image.getPixelData(), firstPixels[i++]) << member; });
+
+    // Destroying the processors frees the pictures: a processor made after
+    // them reads the files again.
+    first.reset();
+    second.reset();
+    KSGrelvaneAudioProcessor third;
+    expectWholeSet(third.getImageSet(), 1);
+}
