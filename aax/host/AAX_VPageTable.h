@@ -12,6 +12,9 @@ public:
     explicit AAX_VPageTable(IACFUnknown* pageTable);
     ~AAX_VPageTable() override;
 
+    // Whether the host's table answered either version.
+    bool HoldsHostTable() const { return mPageTable || mPageTableV2; }
+
     AAX_ResultCode Operation1() override;
     AAX_ResultCode Operation2() override;
     AAX_ResultCode Operation3() override;

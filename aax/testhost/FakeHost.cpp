@@ -195,7 +195,27 @@ std::string FakeHost::describe(double value) const
 // Services -----------------------------------------------------------------------
 
 FakeRoot::FakeRoot(FakeHost& host)
-    : FakeInterface(host, "Host")
+    : FakeServiceProvider(host, "Host")
+{
+}
+
+FakeInstanceController::FakeInstanceController(FakeHost& host, IACFUnknown* effectParameters)
+    : FakeServiceProvider(host, "InstanceController")
+    , mEffectParameters(effectParameters)
+{
+}
+
+ACFResult FakeInstanceController::QueryInterface(const ACFIdentifier& iid, void** out)
+{
+    const bool effect = iid == IID_AAX_IACFEffectParameters || iid == IID_AAX_IACFEffectParameters_V2 ||
+                        iid == IID_AAX_IACFEffectParameters_V3 || iid == IID_AAX_IACFEffectParameters_V4;
+    if (effect && mEffectParameters != nullptr && mHost.offers(iid))
+        return mEffectParameters->QueryInterface(iid, out);
+    return FakeServiceProvider::QueryInterface(iid, out);
+}
+
+FakeServiceProvider::FakeServiceProvider(FakeHost& host, std::string kind)
+    : FakeInterface(host, std::move(kind))
 {
     addFace(IID_IACFComponentFactory, static_cast<IACFComponentFactory*>(&host.componentFactory()),
             &host.componentFactory());

@@ -9,11 +9,31 @@
 // that write out-values write fixed, plausible ones.
 namespace aaxtest
 {
-// The object given to the entry points: hands out the host's services.
-class FakeRoot final : public FakeInterface<IACFUnknown>
+// An object that hands out the host's services.
+class FakeServiceProvider : public FakeInterface<IACFUnknown>
+{
+public:
+    FakeServiceProvider(FakeHost& host, std::string kind);
+};
+
+// The object given to the entry points and to an instance's initialisation.
+class FakeRoot final : public FakeServiceProvider
 {
 public:
     explicit FakeRoot(FakeHost& host);
+};
+
+// The host controller given to an instance's GUI: the host's services, and the
+// instance's effect-parameters component for the effect-parameters identifiers.
+class FakeInstanceController final : public FakeServiceProvider
+{
+public:
+    FakeInstanceController(FakeHost& host, IACFUnknown* effectParameters);
+
+    ACFResult QueryInterface(const ACFIdentifier& iid, void** out) override;
+
+private:
+    IACFUnknown* mEffectParameters;
 };
 
 class FakeComponentFactory final : public FakeInterface<IACFComponentFactory>

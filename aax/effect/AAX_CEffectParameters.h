@@ -1,0 +1,127 @@
+#pragma once
+
+#include "aax/acf/CACFUnknown.h"
+#include "aax/effect/AAX_CChunkDataParser.h"
+#include "aax/effect/AAX_IEffectParameters.h"
+#include "aax/parameters/AAX_CPacketDispatcher.h"
+#include "aax/parameters/AAX_CParameterManager.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+class AAX_VAutomationDelegate;
+class AAX_VController;
+class AAX_VTransport;
+
+// The base of an effect's data-model component: it answers the host's
+// parameter questions from its parameter manager, passes value requests to the
+// host and takes the host's confirmations, builds coefficient packets, and
+// offers one state chunk, 'elck' ("Complete Controls State"), holding the value
+// of every parameter but the excluded ones (the master bypass). A derived class
+// adds its parameters in EffectInit and may replace any operation.
+class AAX_CEffectParameters : public ACFComponent<AAX_IEffectParameters>
+{
+public:
+    static constexpr uint32_t controlsChunkType = AAX_FourCharacterCode("elck");
+    static constexpr const char* controlsChunkName = "Complete Controls State";
+    static constexpr const char* masterBypassIdentifier = "MasterBypassID";
+
+    AAX_CEffectParameters();
+    ~AAX_CEffectParameters() override;
+
+    // Answers the four effect-parameters identifiers with the main interface.
+    ACFResult InternalQueryInterface(const ACFIdentifier& iid, void** out) override;
+
+    AAX_ResultCode Initialize(IACFUnknown* host) override;
+    AAX_ResultCode Uninitialize() override;
+    // A preview-state notification ('ASPv') sets the parameter "PreviewID", when
+    // there is one, from the first 32-bit integer of its data.
+    AAX_ResultCode NotificationReceived(uint32_t type, const void* data, uint32_t size) override;
+    AAX_ResultCode GetNumberOfParameters(int32_t* count) const override;
+    AAX_ResultCode GetMasterBypassParameter(AAX_IString* identifier) const override;
+    AAX_ResultCode GetParameterIsAutomatable(const char* identifier, bool* automatable) const override;
+    AAX_ResultCode GetParameterNumberOfSteps(const char* identifier, int32_t* steps) const override;
+    AAX_ResultCode GetParameterName(const char* identifier, AAX_IString* name) const override;
+    // The first of the longest lines of the shortened name that fit.
+    AAX_ResultCode GetParameterNameOfLength(const char* identifier, AAX_IString* name,
+                                            int32_t maxLength) const override;
+    AAX_ResultCode GetParameterDefaultNormalizedValue(const char* identifier, double* value) const override;
+    AAX_ResultCode SetParameterDefaultNormalizedValue(const char* identifier, double value) override;
+    AAX_ResultCode GetParameterType(const char* identifier, int32_t* type) const override;
+    AAX_ResultCode GetParameterOrientation(const char* identifier, int32_t* orientation) const override;
+    AAX_ResultCode GetParameter(const char* identifier, AAX_IParameter** parameter) override;
+    AAX_ResultCode GetParameterIndex(const char* identifier, int32_t* index) const override;
+    AAX_ResultCode GetParameterIDFromIndex(int32_t index, AAX_IString* identifier) const override;
+    AAX_ResultCode GetParameterValueInfo(const char* identifier, int32_t selector,
+                                         int32_t* value) const override;
+    AAX_ResultCode GetParameterValueFromString(const char* identifier, double* value,
+                                               const AAX_IString& text) const override;
+    AAX_ResultCode GetParameterStringFromValue(const char* identifier, double value, AAX_IString* text,
+                                               int32_t maxLength) const override;
+    AAX_ResultCode GetParameterValueString(const char* identifier, AAX_IString* text,
+                                           int32_t maxLength) const override;
+    AAX_ResultCode GetParameterNormalizedValue(const char* identifier, double* value) const override;
+    // A request to the host; the value moves when the host confirms it.
+    AAX_ResultCode SetParameterNormalizedValue(const char* identifier, double value) override;
+    AAX_ResultCode SetParameterNormalizedRelative(const char* identifier, double delta) override;
+    AAX_ResultCode TouchParameter(const char* identifier) override;
+    AAX_ResultCode ReleaseParameter(const char* identifier) override;
+    AAX_ResultCode UpdateParameterTouch(const char* identifier, bool touched) override;
+    AAX_ResultCode UpdateParameterNormalizedValue(const char* identifier, double value,
+                                                  int32_t source) override;
+    AAX_ResultCode UpdateParameterNormalizedRelative(const char* identifier, double delta) override;
+    AAX_ResultCode GenerateCoefficients() override;
+    AAX_ResultCode ResetFieldData(int32_t fieldIndex, void* data, uint32_t size) const override;
+    AAX_ResultCode GetNumberOfChunks(int32_t* count) const override;
+    AAX_ResultCode GetChunkIDFromIndex(int32_t index, uint32_t* type) const override;
+    AAX_ResultCode GetChunkSize(uint32_t type, uint32_t* size) const override;
+    AAX_ResultCode GetChunk(uint32_t type, AAX_ChunkRecord* chunk) const override;
+    // Applies the chunk's values as requests to the host.
+    AAX_ResultCode SetChunk(uint32_t type, const AAX_ChunkRecord* chunk) override;
+    AAX_ResultCode CompareActiveChunk(const AAX_ChunkRecord* chunk, bool* equal) const override;
+    AAX_ResultCode GetNumberOfChanges(int32_t* changes) const override;
+    AAX_ResultCode TimerWakeup() override;
+    AAX_ResultCode GetCurveData(uint32_t curveType, const float* values, uint32_t count,
+                                float* output) const override;
+    AAX_ResultCode GetCustomData(uint32_t type, uint32_t size, void* data, uint32_t* written) const override;
+    AAX_ResultCode SetCustomData(uint32_t type, uint32_t size, const void* data) override;
+    AAX_ResultCode NoOpHook44() override;
+    AAX_ResultCode UnimplementedHook45() override;
+    AAX_ResultCode NoOpHook46() override;
+    AAX_ResultCode NoOpHook47() override;
+    AAX_ResultCode GetCurveDataMeterIds(uint32_t curveType, uint32_t* xMeterID,
+                                        uint32_t* yMeterID) const override;
+    AAX_ResultCode GetCurveDataDisplayRange(uint32_t curveType, float* xMinimum, float* xMaximum,
+                                            float* yMinimum, float* yMaximum) const override;
+    AAX_ResultCode UpdatePageTable(uint32_t tableType, int32_t pageSize, IACFUnknown* host,
+                                   IACFUnknown* pageTable) const override;
+    AAX_ResultCode UpdatePageTableTyped(uint32_t tableType, int32_t pageSize,
+                                        AAX_IPageTable& pageTable) const override;
+    // Where a derived class adds its parameters.
+    AAX_ResultCode EffectInit() override;
+
+    AAX_VController* Controller() const { return mController; }
+    AAX_VTransport* Transport() const { return mTransport; }
+    AAX_VAutomationDelegate* AutomationDelegate() const { return mAutomationDelegate; }
+
+protected:
+    // Leaves the parameter with that identifier out of the controls chunk.
+    void ExcludeFromChunk(const char* identifier);
+    // The controls chunk's records, from the current values.
+    void BuildChunkData() const;
+
+    int32_t mNumPlugInChanges = 0;
+    mutable int32_t mChunkSize = 0;
+    mutable AAX_CChunkDataParser mChunkParser;
+    int32_t mNumChunkedParameters = 0;
+    AAX_CPacketDispatcher mPacketDispatcher;
+    AAX_CParameterManager mParameterManager;
+    std::set<std::string, std::less<>> mFilteredParameters;
+    AAX_VController* mController = nullptr;
+    AAX_VTransport* mTransport = nullptr;
+    AAX_VAutomationDelegate* mAutomationDelegate = nullptr;
+
+private:
+    bool isExcluded(const char* identifier) const;
+};
