@@ -12,6 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -38,6 +39,24 @@ struct Decoded
     long long bytes = 0;
     long long largest = 0;
 };
+
+long long bytesOf(const juce::Image& image)
+{
+    if (!image.isValid())
+        return 0;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    return static_cast<long long>(pixels.lineStride) * pixels.height;
+}
+
+template <std::size_t N>
+long long bytesOf(const std::array<Filmstrip, N>& strips)
+{
+    long long total = 0;
+    for (const auto& strip : strips)
+        for (const auto& quarter : strip)
+            total += bytesOf(quarter);
+    return total;
+}
 
 void addImages(const ImageSet& set, std::vector<juce::Image>& all)
 {
@@ -67,8 +86,7 @@ Decoded measure(const std::vector<const ImageSet*>& sets)
     {
         if (!image.isValid() || !seen.insert(image.getPixelData()).second)
             continue;
-        const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
-        const long long bytes = static_cast<long long>(pixels.lineStride) * pixels.height;
+        const long long bytes = bytesOf(image);
         ++d.images;
         d.bytes += bytes;
         d.largest = std::max(d.largest, bytes);
@@ -125,6 +143,18 @@ int main(int argc, char** argv)
     std::printf("decoded set: %d images, %lld bytes (%.1f MiB), largest %lld bytes; base %d x %d\n",
                 decoded.images, decoded.bytes, mib(decoded.bytes), decoded.largest, set.baseImage.getWidth(),
                 set.baseImage.getHeight());
+    const std::pair<const char*, long long> groups[] = {
+        {"base picture", bytesOf(set.baseImage)},
+        {"shadow picture", bytesOf(set.shadowBaseImage)},
+        {"clip light and glow", bytesOf(set.ledRedImage) + bytesOf(set.ledGreenImage)},
+        {"18 knob strips", bytesOf(set.knobStrips)},
+        {"4 global knob strips", bytesOf(set.specialKnobStrips)},
+        {"6 band slider strips", bytesOf(set.sliderStrips)},
+        {"18 knob shadow strips", bytesOf(set.knobShadowStrips)},
+        {"6 band slider shadow strips", bytesOf(set.sliderShadowStrips)},
+    };
+    for (const auto& [name, bytes] : groups)
+        std::printf("  %-28s %10lld bytes (%.1f MiB)\n", name, bytes, mib(bytes));
     std::printf("distinct pixel buffers held by the 8 processors: %d, %lld bytes\n", allEight.images,
                 allEight.bytes);
     std::printf("resident before any processor: %lld bytes (%.1f MiB)\n", baseline, mib(baseline));
@@ -132,6 +162,6 @@ int main(int argc, char** argv)
                 mib(oneWithoutPictures));
     std::printf("resident with 1 processor and its pictures: %lld bytes (%.1f MiB)\n", one, mib(one));
     std::printf("resident with 8 processors and their pictures: %lld bytes (%.1f MiB)\n", eight, mib(eight));
-    std::printf("each further processor: %.1f MiB\n", mib(eight - one) / 7.0);
+    std::printf("each further processor: %.0f KiB\n", static_cast<double>(eight - one) / 7.0 / 1024.0);
     return 0;
 }
