@@ -19,3 +19,8 @@ mkdir -p "$out"
     --set "Oversample=4x" --set "Tube In=18" --set "Tube Mix=100" --set "Tube Out=-6" \
     --set "Foldback In=9" --set "Foldback Mix=35" --set "Tone=20" --set "Low Cut=40" \
     --output "$out/grelvane-vst3.wav"
+
+# The editor's pictures as the bundle carries them: a contact sheet of every
+# picture and previews of the whole window, for looking at the art.
+"$build/tools/artgen/grelvane_artgen" --sheet \
+    "$build/Grelvane_artefacts/Release/VST3/Grelvane.vst3/Contents/Resources" "$out"

@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
-    fontconfig-config fonts-dejavu-core
+    fontconfig-config fonts-dejavu-core fonts-dejavu-extra
     clang libclang-rt-14-dev
     xvfb xauth libx11-dev libxtst-dev
 )
