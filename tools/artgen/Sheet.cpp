@@ -7,6 +7,9 @@
 #include "Canvas.h"
 #include "Geometry.h"
 
+#include "editor/FilmstripRenderer.h"
+#include "editor/ImageSet.h"
+
 #include "engine/WaveshaperModels.h"
 #include "presets/FactoryPresets.h"
 
@@ -18,83 +21,22 @@ namespace artgen
 namespace
 {
 using Rect = juce::Rectangle<float>;
-using Quarters = std::array<juce::Image, 4>;
 
-struct LoadedSet
+void drawFrame(juce::Graphics& g, const Filmstrip& strip, int frame, Rect dest)
 {
-    juce::Image base, shadow, ledRed, ledGreen;
-    std::array<Quarters, 18> knobs, knobShadows;
-    std::array<Quarters, 4> specialKnobs;
-    std::array<Quarters, 6> sliders, sliderShadows;
-};
-
-juce::Image load(const juce::File& file)
-{
-    return juce::ImageFileFormat::loadFrom(file);
+    FilmstripRenderer::drawFrame(g, strip, frame, dest);
 }
 
-Quarters loadStrip(const juce::File& folder, const char* name)
+void drawWhole(juce::Graphics& g, const juce::Image& image, Rect dest)
 {
-    Quarters strip;
-    for (int q = 0; q < 4; ++q)
-        strip[static_cast<size_t>(q)] =
-            load(folder.getChildFile(juce::String(name) + "_q" + juce::String(q + 1) + ".png"));
-    return strip;
+    FilmstripRenderer::drawImage(g, image, dest, 1.0f);
 }
 
-LoadedSet loadSet(const juce::File& resources)
+ImageSet loadSet(const juce::File& resources)
 {
-    const auto filmstrips = resources.getChildFile("Filmstrips");
-    const auto shadows = resources.getChildFile("Shadows");
-    LoadedSet set;
-    set.base = load(resources.getChildFile("Grelvane_Base.png"));
-    set.shadow = load(resources.getChildFile("Grelvane_Shadow.png"));
-    set.ledRed = load(filmstrips.getChildFile("LED_Red.png"));
-    set.ledGreen = load(filmstrips.getChildFile("LED_Green.png"));
-    for (size_t k = 0; k < 18; ++k)
-    {
-        set.knobs[k] = loadStrip(filmstrips, design::knobFileNames[k]);
-        set.knobShadows[k] = loadStrip(shadows, design::knobFileNames[k]);
-    }
-    for (size_t j = 0; j < 4; ++j)
-        set.specialKnobs[j] = loadStrip(filmstrips, design::specialKnobFileNames[j]);
-    for (size_t m = 0; m < 6; ++m)
-    {
-        set.sliders[m] = loadStrip(filmstrips, design::sliderFileNames[m]);
-        set.sliderShadows[m] = loadStrip(shadows, design::sliderFileNames[m]);
-    }
+    ImageSet set;
+    set.loadFromFolder(resources);
     return set;
-}
-
-// One frame of a strip stretched over dest, as the editor's renderer draws it.
-void drawFrame(juce::Graphics& g, const Quarters& strip, int frame, Rect dest)
-{
-    frame = std::clamp(frame, 0, 127);
-    const auto& quarter = strip[static_cast<size_t>(frame / framesPerQuarter)];
-    if (!quarter.isValid())
-        return;
-    const float fw = static_cast<float>(quarter.getWidth()) / framesPerQuarter;
-    const float column = static_cast<float>(frame % framesPerQuarter);
-    g.saveState();
-    g.reduceClipRegion(dest.toNearestInt());
-    g.drawImageTransformed(
-        quarter, juce::AffineTransform::translation(-column * fw, 0.0f)
-                     .scaled(dest.getWidth() / fw, dest.getHeight() / static_cast<float>(quarter.getHeight()))
-                     .translated(dest.getX(), dest.getY()));
-    g.restoreState();
-}
-
-void drawWhole(juce::Graphics& g, const juce::Image& image, Rect dest, float opacity = 1.0f)
-{
-    if (!image.isValid())
-        return;
-    g.saveState();
-    g.setOpacity(opacity);
-    g.drawImageTransformed(
-        image, juce::AffineTransform::scale(dest.getWidth() / static_cast<float>(image.getWidth()),
-                                            dest.getHeight() / static_cast<float>(image.getHeight()))
-                   .translated(dest.getX(), dest.getY()));
-    g.restoreState();
 }
 
 int frameOf(float proportion)
@@ -265,44 +207,27 @@ void drawSpectrum(juce::Graphics& g, Rect area)
     g.strokePath(line, juce::PathStrokeType(1.6f));
 }
 
-void composeWindow(juce::Graphics& g, const LoadedSet& set, int width, int height, float glow, bool clipLit)
+void composeWindow(juce::Graphics& g, const ImageSet& set, int width, int height, float glow, bool clipLit)
 {
     const float sx = static_cast<float>(width) / design::width;
     const float sy = static_cast<float>(height) / design::height;
-    const auto at = [&](const design::Rect& r) { return scaled(rect(r), sx, sy); };
     const auto settings = previewSettings();
 
+    // What the editor paints: black, the rescaled base picture, then the renderer.
     g.fillAll(juce::Colours::black);
-    if (set.base.isValid())
-        g.drawImageAt(set.base.rescaled(width, height, juce::Graphics::highResamplingQuality), 0, 0);
+    if (set.baseImage.isValid())
+        g.drawImageAt(set.baseImage.rescaled(width, height, juce::Graphics::highResamplingQuality), 0, 0);
 
-    // The renderer's paint order.
-    drawWhole(g, set.shadow, at(design::fullRect));
-    for (size_t m = 0; m < 6; ++m)
-    {
-        for (size_t s = 0; s < 3; ++s)
-            drawFrame(g, set.knobShadows[3 * m + s], settings.knob[3 * m + s],
-                      at(design::knobShadowRects[3 * m + s]));
-        drawFrame(g, set.sliderShadows[m], settings.low[m], at(design::sliderShadowRects[m]));
-        drawFrame(g, set.sliderShadows[m], settings.high[m], at(design::sliderShadowRects[m]));
-    }
-    if (glow > 0.001f)
-        drawWhole(g, set.ledGreen, at(design::glowRect), std::min(glow, 1.0f));
-    for (size_t m = 0; m < 6; ++m)
-    {
-        drawFrame(g, set.sliders[m], settings.low[m], at(design::sliderRects[m]));
-        drawFrame(g, set.sliders[m], settings.high[m], at(design::sliderRects[m]));
-    }
-    for (size_t k = 0; k < 18; ++k)
-        drawFrame(g, set.knobs[k], settings.knob[k], at(design::knobRects[k]));
-    for (size_t j = 0; j < 4; ++j)
-        drawFrame(g, set.specialKnobs[j], settings.special[j], at(design::specialKnobRects[j]));
-    if (set.ledRed.isValid())
-    {
-        const int half = set.ledRed.getWidth() / 2;
-        drawWhole(g, set.ledRed.getClippedImage({clipLit ? half : 0, 0, half, set.ledRed.getHeight()}),
-                  at(design::ledRect));
-    }
+    FilmstripRenderer renderer;
+    renderer.imageSet = &set;
+    renderer.setScale(sx, sy);
+    renderer.knobFrames = settings.knob;
+    renderer.specialKnobFrames = settings.special;
+    renderer.sliderLowFrames = settings.low;
+    renderer.sliderHighFrames = settings.high;
+    renderer.ledOn = clipLit;
+    renderer.glow = glow;
+    renderer.paint(g);
 
     // Stand-ins for the components over the pictures.
     const auto labelFont = juce::Font(std::max(7.0f, 12.5f * sy));
@@ -388,23 +313,24 @@ bool writeContactSheet(const juce::File& resources, const juce::File& file)
     struct Row
     {
         juce::String title;
-        const Quarters* strip;
+        const Filmstrip* strip;
         Rect design;
         bool shadow;
     };
     std::vector<Row> rows;
     for (size_t k = 0; k < 18; ++k)
-        rows.push_back({design::knobFileNames[k], &set.knobs[k], rect(design::knobRects[k]), false});
+        rows.push_back({design::knobFileNames[k], &set.knobStrips[k], rect(design::knobRects[k]), false});
     for (size_t j = 0; j < 4; ++j)
-        rows.push_back({design::specialKnobFileNames[j], &set.specialKnobs[j],
+        rows.push_back({design::specialKnobFileNames[j], &set.specialKnobStrips[j],
                         rect(design::specialKnobRects[j]), false});
     for (size_t m = 0; m < 6; ++m)
-        rows.push_back({design::sliderFileNames[m], &set.sliders[m], rect(design::sliderRects[m]), false});
+        rows.push_back(
+            {design::sliderFileNames[m], &set.sliderStrips[m], rect(design::sliderRects[m]), false});
     for (size_t k = 0; k < 18; ++k)
-        rows.push_back({juce::String("Shadows/") + design::knobFileNames[k], &set.knobShadows[k],
+        rows.push_back({juce::String("Shadows/") + design::knobFileNames[k], &set.knobShadowStrips[k],
                         rect(design::knobShadowRects[k]), true});
     for (size_t m = 0; m < 6; ++m)
-        rows.push_back({juce::String("Shadows/") + design::sliderFileNames[m], &set.sliderShadows[m],
+        rows.push_back({juce::String("Shadows/") + design::sliderFileNames[m], &set.sliderShadowStrips[m],
                         rect(design::sliderShadowRects[m]), true});
 
     // Strips go in two columns to keep the sheet compact.
@@ -465,34 +391,34 @@ bool writeContactSheet(const juce::File& resources, const juce::File& file)
     heading(g, "LED_Red (unlit | lit, 4x), LED_Green over the badge area, Grelvane_Base, Grelvane_Shadow",
             margin, y);
     y += 30.0f;
-    if (set.ledRed.isValid())
+    if (set.ledRedImage.isValid())
     {
         g.setColour(juce::Colour(0xff808388));
-        g.fillRect(Rect(x, y, static_cast<float>(set.ledRed.getWidth()) * 4.0f,
-                        static_cast<float>(set.ledRed.getHeight()) * 4.0f));
-        drawWhole(g, set.ledRed,
-                  Rect(x, y, static_cast<float>(set.ledRed.getWidth()) * 4.0f,
-                       static_cast<float>(set.ledRed.getHeight()) * 4.0f));
-        x += static_cast<float>(set.ledRed.getWidth()) * 4.0f + margin;
+        g.fillRect(Rect(x, y, static_cast<float>(set.ledRedImage.getWidth()) * 4.0f,
+                        static_cast<float>(set.ledRedImage.getHeight()) * 4.0f));
+        drawWhole(g, set.ledRedImage,
+                  Rect(x, y, static_cast<float>(set.ledRedImage.getWidth()) * 4.0f,
+                       static_cast<float>(set.ledRedImage.getHeight()) * 4.0f));
+        x += static_cast<float>(set.ledRedImage.getWidth()) * 4.0f + margin;
     }
-    if (set.ledGreen.isValid())
+    if (set.ledGreenImage.isValid())
     {
         const Rect dest(x, y, 480.0f,
-                        480.0f * static_cast<float>(set.ledGreen.getHeight()) /
-                            static_cast<float>(set.ledGreen.getWidth()));
+                        480.0f * static_cast<float>(set.ledGreenImage.getHeight()) /
+                            static_cast<float>(set.ledGreenImage.getWidth()));
         g.setColour(juce::Colour(0xff101114));
         g.fillRect(dest);
-        drawWhole(g, set.ledGreen, dest);
+        drawWhole(g, set.ledGreenImage, dest);
         x += dest.getWidth() + margin;
     }
     const float remaining = static_cast<float>(sheetWidth) - x - margin;
     const Rect baseDest(x, y, remaining * 0.5f - margin * 0.5f,
                         (remaining * 0.5f - margin * 0.5f) * 9.0f / 16.0f);
-    drawWhole(g, set.base, baseDest);
+    drawWhole(g, set.baseImage, baseDest);
     const auto shadeDest = baseDest.translated(baseDest.getWidth() + margin, 0.0f);
     g.setColour(juce::Colours::white);
     g.fillRect(shadeDest);
-    drawWhole(g, set.shadow, shadeDest);
+    drawWhole(g, set.shadowBaseImage, shadeDest);
     return writePng(image, file);
 }
 } // namespace artgen
