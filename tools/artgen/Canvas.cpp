@@ -87,15 +87,6 @@ void blur(Mask& mask, float sigma)
     blurWith(mask, sigma, false);
 }
 
-Mask shifted(const Mask& mask, int dx, int dy)
-{
-    Mask out(mask.width, mask.height);
-    for (int y = 0; y < mask.height; ++y)
-        for (int x = 0; x < mask.width; ++x)
-            out.at(x, y) = mask.sample(x - dx, y - dy);
-    return out;
-}
-
 float hashNoise(std::uint32_t seed, int x, int y)
 {
     const auto h = mix(seed ^ mix(static_cast<std::uint32_t>(x) * 0x9e3779b9U ^
@@ -228,11 +219,6 @@ juce::Path placeLeft(juce::Path outline, float left, float baselineY)
 juce::Font captionFont(float height)
 {
     return juce::Font("DejaVu Sans", "Condensed Bold", height);
-}
-
-juce::Font labelFont(float height)
-{
-    return juce::Font(height, juce::Font::plain);
 }
 
 juce::Font wordmarkFont(float height)

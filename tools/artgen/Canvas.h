@@ -24,8 +24,6 @@ struct Mask
 
     float& at(int x, int y) { return values[static_cast<size_t>(y * width + x)]; }
     float at(int x, int y) const { return values[static_cast<size_t>(y * width + x)]; }
-    // Zero outside the field.
-    float sample(int x, int y) const { return x < 0 || y < 0 || x >= width || y >= height ? 0.0f : at(x, y); }
 
     int width = 0;
     int height = 0;
@@ -38,9 +36,6 @@ Mask maskOf(const juce::Path& path, int width, int height,
 
 // Approximately Gaussian blur of the given standard deviation (three box passes).
 void blur(Mask& mask, float sigma);
-
-// The mask moved by whole pixels, with zero coming in at the edges.
-Mask shifted(const Mask& mask, int dx, int dy);
 
 // Paints colour through the mask (source over), the mask's top-left at (x, y).
 void paint(juce::Image& image, const Mask& mask, juce::Colour colour, float opacity = 1.0f, int x = 0,
@@ -77,9 +72,4 @@ juce::Font makerFont(float height);    // bold, for the maker name
 
 // Writes a PNG, making its folder; false when the file cannot be written.
 bool writePng(const juce::Image& image, const juce::File& file);
-
-inline juce::Rectangle<float> frameArea(const juce::Image& image)
-{
-    return image.getBounds().toFloat();
-}
 } // namespace artgen
