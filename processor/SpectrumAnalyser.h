@@ -25,6 +25,11 @@ struct SpectrumAnalyser
     // is dropped, so the pending block keeps the older samples.
     void pushNextSampleIntoFifo(float sample) noexcept;
 
+    // Message thread. Transforms a handed-over block into scopeData (dB,
+    // -100..0): a level rises at once and falls by 30 % of the gap per block.
+    // Returns false, changing nothing, when no block is ready. Works in place.
+    bool updateMagnitudes() noexcept;
+
     juce::dsp::FFT fft{fftOrder};
     juce::dsp::WindowingFunction<float> window{static_cast<std::size_t>(fftSize),
                                                juce::dsp::WindowingFunction<float>::hann, true};
