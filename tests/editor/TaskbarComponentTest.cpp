@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 
 namespace
 {
@@ -633,5 +634,108 @@ TEST_F(TaskbarTest, AMenuChoiceIsHandledOneMessageLaterAndDroppedWhenTheBarIsGon
             EXPECT_EQ(plainValue(processor, "m1drive"), defaultPlainValue(processor, "m1drive"));
         }
     }
+}
+
+template <typename Type>
+Type* findOnDesktop()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* found = dynamic_cast<Type*>(desktop.getComponent(i));
+            found != nullptr && found->isVisible())
+            return found;
+    return nullptr;
+}
+
+template <typename Type>
+Type* findChild(juce::Component& parent, const std::function<bool(Type&)>& matches)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<Type*>(child); found != nullptr && matches(*found))
+            return found;
+        if (auto* deeper = findChild<Type>(*child, matches))
+            return deeper;
+    }
+    return nullptr;
+}
+
+// The real dialogs behind the seam: the framework's own window here.
+TEST_F(TaskbarTest, TheSystemSaveDialogAsksBeforeItReturnsAnExistingFile)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    const auto existing = folder.getChildFile("Crunch.grv");
+    writeBytes(existing, "keep me");
+
+    grelvane::FileDialogOptions options;
+    options.mode = Mode::save;
+    options.title = "Save Preset";
+    options.initialLocation = folder;
+    options.pattern = "*.grv";
+    options.warnAboutOverwriting = true;
+
+    std::optional<juce::File> result;
+    {
+        // Kept alive by its own pending completion, as the bar does.
+        const auto dialog = grelvane::makeSystemFileDialog(options);
+        dialog->launch([dialog, &result](const juce::File& chosen) { result = chosen; });
+    }
+
+    juce::FileChooserDialogBox* window = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return (window = findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; }));
+    auto* browser = findChild<juce::FileBrowserComponent>(*window, [](auto&) { return true; });
+    auto* saveButton =
+        findChild<juce::TextButton>(*window, [](juce::TextButton& b) { return b.getButtonText() == "Save"; });
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NE(saveButton, nullptr);
+    browser->setFileName("Crunch.grv");
+
+    for (const int answer : {0, 1})
+    {
+        SCOPED_TRACE(answer == 0 ? "declined" : "agreed");
+        saveButton->triggerClick();
+        juce::AlertWindow* question = nullptr;
+        ASSERT_TRUE(
+            runMessageLoopUntil([&] { return (question = findOnDesktop<juce::AlertWindow>()) != nullptr; }));
+        EXPECT_FALSE(result.has_value());
+        question->exitModalState(answer);
+        ASSERT_TRUE(runMessageLoopUntil([&] { return findOnDesktop<juce::AlertWindow>() == nullptr; }));
+        runMessageLoopUntil([&] { return result.has_value(); }, answer == 0 ? 100 : 5000);
+        EXPECT_EQ(result.has_value(), answer == 1);
+    }
+
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, existing);
+    EXPECT_EQ(existing.loadFileAsString(), "keep me") << "the dialog only chooses";
+    EXPECT_TRUE(runMessageLoopUntil([] { return findOnDesktop<juce::FileChooserDialogBox>() == nullptr; }));
+}
+
+TEST_F(TaskbarTest, TheSystemLoadDialogCompletesWithNoFileWhenCancelled)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    std::optional<juce::File> result;
+    {
+        grelvane::FileDialogOptions options;
+        options.title = "Load Preset";
+        options.initialLocation = folder;
+        options.pattern = "*.grv";
+        const auto dialog = grelvane::makeSystemFileDialog(options);
+        dialog->launch([dialog, &result](const juce::File& chosen) { result = chosen; });
+    }
+
+    juce::FileChooserDialogBox* window = nullptr;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return (window = findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; }));
+    auto* cancel = findChild<juce::TextButton>(*window, [](juce::TextButton& b)
+                                               { return b.getButtonText() == "Cancel"; });
+    ASSERT_NE(cancel, nullptr);
+    cancel->triggerClick();
+    ASSERT_TRUE(runMessageLoopUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, juce::File());
 }
 } // namespace
