@@ -78,19 +78,19 @@ void TaskbarComponent::addButton(juce::Button& button, std::function<void()> onC
 
 void TaskbarComponent::resized()
 {
-    using namespace grelvane::design;
-    const float sx = static_cast<float>(getWidth()) / taskbarGridWidth;
-    const float sy = static_cast<float>(getHeight()) / taskbarGridHeight;
-    const int height = juce::roundToInt(taskbarGridHeight * sy);
+    namespace design = grelvane::design;
+    const float sx = static_cast<float>(getWidth()) / design::taskbarGridWidth;
+    const float sy = static_cast<float>(getHeight()) / design::taskbarGridHeight;
+    const int rowHeight = juce::roundToInt(design::taskbarGridHeight * sy);
 
-    const auto place = [&](juce::Component& child, TaskbarSlot slot)
-    { child.setBounds(juce::roundToInt(slot.x * sx), 0, juce::roundToInt(slot.w * sx), height); };
+    const auto place = [&](juce::Component& child, design::TaskbarSlot slot)
+    { child.setBounds(juce::roundToInt(slot.x * sx), 0, juce::roundToInt(slot.w * sx), rowHeight); };
 
-    place(menuButton, taskbarMenuSlot);
-    place(saveButton, taskbarSaveSlot);
-    place(presetBox, taskbarPresetSlot);
-    place(prevButton, taskbarPrevSlot);
-    place(nextButton, taskbarNextSlot);
+    place(menuButton, design::taskbarMenuSlot);
+    place(saveButton, design::taskbarSaveSlot);
+    place(presetBox, design::taskbarPresetSlot);
+    place(prevButton, design::taskbarPrevSlot);
+    place(nextButton, design::taskbarNextSlot);
 }
 
 void TaskbarComponent::setScale(float scale)
