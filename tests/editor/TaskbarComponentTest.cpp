@@ -541,7 +541,7 @@ TEST_F(TaskbarTest, DialogsFinishingAfterTheBarIsGoneDoNothing)
 }
 
 // The menu is a window of its own: these need a display (the test command
-// runs them under a virtual one).
+// gives them a virtual one).
 bool haveDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
