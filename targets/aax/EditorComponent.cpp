@@ -1,0 +1,230 @@
+#include "targets/aax/EditorComponent.h"
+
+#include "aax/host/AAX_VViewContainer.h"
+#include "targets/aax/ProcessorComponent.h"
+
+namespace grelvane::aax
+{
+namespace
+{
+juce::Colour colourOf(int32_t selector)
+{
+    switch (selector)
+    {
+        case highlightRed:
+            return juce::Colours::red;
+        case highlightBlue:
+            return juce::Colours::blue;
+        case highlightGreen:
+            return juce::Colours::green;
+        case highlightYellow:
+            return juce::Colours::yellow;
+        default:
+            return juce::Colours::black;
+    }
+}
+
+AAX_ViewSize toHostSize(int width, int height)
+{
+    const float scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+    return {static_cast<float>(height) * scale, static_cast<float>(width) * scale};
+}
+} // namespace
+
+// Holds the editor, keeps the host's window the editor's size and tells the
+// host about presses, drags and releases on controls of parameters.
+class EditorComponent::Content final : public juce::Component
+{
+public:
+    Content(EditorComponent& ownerIn, ProcessorComponent& processorIn)
+        : owner(ownerIn)
+        , processor(processorIn)
+    {
+        setOpaque(true);
+        setBroughtToFrontOnMouseClick(true);
+        editor.reset(processor.getProcessor().createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            addAndMakeVisible(editor.get());
+            lastValidSize = editor->getLocalBounds();
+            setBounds(lastValidSize);
+            editor->addMouseListener(this, true);
+        }
+    }
+
+    ~Content() override
+    {
+        if (editor != nullptr)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            editor->removeMouseListener(this);
+            processor.getProcessor().editorBeingDeleted(editor.get());
+        }
+    }
+
+    juce::AudioProcessorEditor* getEditor() const { return editor.get(); }
+
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+
+    void mouseDown(const juce::MouseEvent& e) override
+    {
+        tellHost(e, &AAX_IViewContainer::HandleParameterMouseDown);
+    }
+    void mouseDrag(const juce::MouseEvent& e) override
+    {
+        tellHost(e, &AAX_IViewContainer::HandleParameterMouseDrag);
+    }
+    void mouseUp(const juce::MouseEvent& e) override
+    {
+        tellHost(e, &AAX_IViewContainer::HandleParameterMouseUp);
+    }
+
+    void parentSizeChanged() override
+    {
+        resizeHostWindow();
+        if (editor != nullptr)
+            editor->repaint();
+    }
+
+    void childBoundsChanged(juce::Component*) override
+    {
+        if (editor == nullptr)
+            return;
+        if (resizeHostWindow())
+        {
+            setSize(editor->getWidth(), editor->getHeight());
+            lastValidSize = getBounds();
+        }
+        else
+            editor->setBoundsConstrained(
+                editor->getBounds().withSize(lastValidSize.getWidth(), lastValidSize.getHeight()));
+    }
+
+private:
+    using MouseOperation = AAX_ResultCode (AAX_IViewContainer::*)(const char*, uint32_t);
+
+    void tellHost(const juce::MouseEvent& e, MouseOperation operation)
+    {
+        AAX_VViewContainer* view = owner.ViewContainer();
+        if (view == nullptr || editor == nullptr)
+            return;
+        if (const char* identifier =
+                processor.getIdentifierOfIndex(editor->getControlParameterIndex(*e.eventComponent)))
+        {
+            uint32_t modifiers = 0;
+            view->GetModifiers(&modifiers);
+            (view->*operation)(identifier, modifiers);
+        }
+    }
+
+    // True when the host took the editor's size (or has no window to size).
+    bool resizeHostWindow()
+    {
+        if (editor == nullptr)
+            return false;
+        AAX_VViewContainer* view = owner.ViewContainer();
+        if (view == nullptr)
+            return true;
+        AAX_ViewSize size = toHostSize(editor->getWidth(), editor->getHeight());
+        return view->SetViewSize(&size) == AAX_SUCCESS;
+    }
+
+    EditorComponent& owner;
+    ProcessorComponent& processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::Rectangle<int> lastValidSize;
+};
+
+IACFUnknown* EditorComponent::create()
+{
+    AAX_IEffectGUI* made = new EditorComponent();
+    return made;
+}
+
+EditorComponent::EditorComponent() = default;
+
+EditorComponent::~EditorComponent()
+{
+    // The base cannot reach this part any more once it runs.
+    DeleteViewContainer();
+}
+
+AAX_ResultCode EditorComponent::Uninitialize()
+{
+    DeleteViewContainer();
+    return AAX_CEffectGUI::Uninitialize();
+}
+
+ProcessorComponent* EditorComponent::processorComponent() const
+{
+    return dynamic_cast<ProcessorComponent*>(EffectParameters());
+}
+
+void EditorComponent::CreateViewContents()
+{
+    const juce::MessageManagerLock lock;
+    if (content == nullptr)
+        if (ProcessorComponent* processor = processorComponent())
+            content = std::make_unique<Content>(*this, *processor);
+}
+
+void EditorComponent::CreateViewContainer()
+{
+    CreateViewContents();
+    const juce::MessageManagerLock lock;
+    void* nativeView = ViewContainerNativePointer();
+    if (content != nullptr && nativeView != nullptr && ViewContainerType() == nativeWindowViewType)
+    {
+        content->setVisible(true);
+        content->addToDesktop(0, nativeView);
+    }
+}
+
+void EditorComponent::DeleteViewContainer()
+{
+    const juce::MessageManagerLock lock;
+    if (content != nullptr)
+    {
+        content->removeFromDesktop();
+        content.reset();
+    }
+}
+
+AAX_ResultCode EditorComponent::QueryViewSize(AAX_ViewSize* size) const
+{
+    const juce::MessageManagerLock lock;
+    if (content == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+    *size = toHostSize(content->getWidth(), content->getHeight());
+    return AAX_SUCCESS;
+}
+
+AAX_ResultCode EditorComponent::ParameterUpdated(const char*)
+{
+    return AAX_SUCCESS;
+}
+
+AAX_ResultCode EditorComponent::SetParameterHighlight(const char* identifier, bool highlighted,
+                                                      int32_t colour)
+{
+    const juce::MessageManagerLock lock;
+    juce::AudioProcessorEditor* editor = getEditor();
+    if (editor == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+    if (const ProcessorComponent* processor = processorComponent())
+        if (const int index = processor->getParameterIndex(identifier); index >= 0)
+        {
+            juce::AudioProcessorEditor::ParameterControlHighlightInfo info;
+            info.parameterIndex = index;
+            info.isHighlighted = highlighted;
+            info.suggestedColour = colourOf(colour);
+            editor->setControlHighlight(info);
+        }
+    return AAX_SUCCESS;
+}
+
+juce::AudioProcessorEditor* EditorComponent::getEditor() const
+{
+    return content != nullptr ? content->getEditor() : nullptr;
+}
+} // namespace grelvane::aax
