@@ -16,7 +16,7 @@ asan="$top/build/asan"
 configure_asan() {
     configure "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DGRELVANE_CHECKED=ON -DGRELVANE_SANITIZE=address -DGRELVANE_FUZZ=ON \
-        -DGRELVANE_BUILD_BENCHMARKS=OFF -DGRELVANE_TOOLS=host
+        -DGRELVANE_BUILD_BENCHMARKS=OFF "-DGRELVANE_TOOLS=host;aaxhost"
 }
 
 # Any sanitizer report ends the process with a failure.

@@ -4,6 +4,7 @@
 #include "aax/testhost/FakeHost.h"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,13 +44,32 @@ public:
     AAX_ResultCode Operation2() override { return record(2); }
     AAX_ResultCode Operation3() override { return record(3); }
     AAX_ResultCode Operation4() override { return record(4); }
+    // What the plug-in said, in its order.
+    std::vector<std::pair<std::string, IACFUnknown*>> effects;
+    std::string manufacturer;
+    std::vector<std::string> packageNames;
+    uint32_t packageVersion = 0;
+
     AAX_ResultCode AddEffect(const char* effectID, IACFUnknown* effect) override
     {
+        effects.emplace_back(effectID != nullptr ? effectID : "", effect);
         return record(5, effectID, effect);
     }
-    AAX_ResultCode SetManufacturerName(const char* name) override { return record(6, name); }
-    AAX_ResultCode AddPackageName(const char* name) override { return record(7, name); }
-    AAX_ResultCode SetPackageVersion(uint32_t version) override { return record(8, version); }
+    AAX_ResultCode SetManufacturerName(const char* name) override
+    {
+        manufacturer = name != nullptr ? name : "";
+        return record(6, name);
+    }
+    AAX_ResultCode AddPackageName(const char* name) override
+    {
+        packageNames.emplace_back(name != nullptr ? name : "");
+        return record(7, name);
+    }
+    AAX_ResultCode SetPackageVersion(uint32_t version) override
+    {
+        packageVersion = version;
+        return record(8, version);
+    }
     AAX_ResultCode SetProperties(IACFUnknown* properties) override { return record(9, properties); }
 };
 
@@ -97,10 +117,25 @@ public:
     explicit FakeEffectDescriptor(FakeHost& host);
 
     std::vector<std::pair<AAX_CreationProc, int32_t>> creationProcs;
+    std::vector<std::string> names;
+    std::vector<uint32_t> categories;
+    std::vector<IACFUnknown*> components;
 
-    AAX_ResultCode AddComponent(IACFUnknown* component) override { return record(1, component); }
-    AAX_ResultCode AddName(const char* name) override { return record(2, name); }
-    AAX_ResultCode AddCategory(uint32_t category) override { return record(3, category); }
+    AAX_ResultCode AddComponent(IACFUnknown* component) override
+    {
+        components.push_back(component);
+        return record(1, component);
+    }
+    AAX_ResultCode AddName(const char* name) override
+    {
+        names.emplace_back(name != nullptr ? name : "");
+        return record(2, name);
+    }
+    AAX_ResultCode AddCategory(uint32_t category) override
+    {
+        categories.push_back(category);
+        return record(3, category);
+    }
     AAX_ResultCode Operation4() override { return record(4); }
     AAX_ResultCode AddCreationProc(AAX_CreationProc proc, int32_t kind) override;
     AAX_ResultCode SetProperties(IACFUnknown* properties) override { return record(6, properties); }
@@ -112,23 +147,57 @@ public:
     AAX_ResultCode Operation9() override { return record(9); }
 };
 
-// Gives each registered procedure the host's next procedure identifier.
+// Gives each registered procedure the host's next procedure identifier, and
+// keeps the fields of the processing context as they are described.
 class FakeComponentDescriptor final : public FakeInterface<AAX_IACFComponentDescriptor_V3>
 {
 public:
     explicit FakeComponentDescriptor(FakeHost& host);
 
+    enum class FieldKind
+    {
+        audioIn,
+        audioOut,
+        bufferLength,
+        sideChain,
+        dataPort,
+        privateData,
+        midiNode,
+        meters
+    };
+    struct Field
+    {
+        uint32_t index;
+        FieldKind kind;
+        uint32_t size; // bytes of a data port or private data
+    };
+    std::vector<Field> fields;
+    const void* nativeProcess = nullptr;
+    IACFUnknown* nativeProperties = nullptr;
+
     AAX_ResultCode Operation1() override { return record(1); }
     AAX_ResultCode Operation2() override { return record(2); }
-    AAX_ResultCode AddAudioIn(uint32_t field) override { return record(3, field); }
-    AAX_ResultCode AddAudioOut(uint32_t field) override { return record(4, field); }
-    AAX_ResultCode AddAudioBufferLength(uint32_t field) override { return record(5, field); }
+    AAX_ResultCode AddAudioIn(uint32_t field) override
+    {
+        return describe(field, FieldKind::audioIn, 0, record(3, field));
+    }
+    AAX_ResultCode AddAudioOut(uint32_t field) override
+    {
+        return describe(field, FieldKind::audioOut, 0, record(4, field));
+    }
+    AAX_ResultCode AddAudioBufferLength(uint32_t field) override
+    {
+        return describe(field, FieldKind::bufferLength, 0, record(5, field));
+    }
     AAX_ResultCode Operation6() override { return record(6); }
     AAX_ResultCode Operation7() override { return record(7); }
-    AAX_ResultCode AddSideChainIn(uint32_t field) override { return record(8, field); }
+    AAX_ResultCode AddSideChainIn(uint32_t field) override
+    {
+        return describe(field, FieldKind::sideChain, 0, record(8, field));
+    }
     AAX_ResultCode AddDataInPort(uint32_t field, uint32_t size, int32_t type) override
     {
-        return record(9, field, size, type);
+        return describe(field, FieldKind::dataPort, size, record(9, field, size, type));
     }
     AAX_ResultCode AddAuxOutputStem(uint32_t field, int32_t layout, const char* name) override
     {
@@ -136,12 +205,13 @@ public:
     }
     AAX_ResultCode AddPrivateData(uint32_t field, int32_t size, int32_t options) override
     {
-        return record(11, field, size, options);
+        return describe(field, FieldKind::privateData, size > 0 ? static_cast<uint32_t>(size) : 0,
+                        record(11, field, size, options));
     }
     AAX_ResultCode Operation12() override { return record(12); }
     AAX_ResultCode AddMIDINode(uint32_t field, int32_t nodeType, const char* name, uint32_t mask) override
     {
-        return record(13, field, nodeType, name, mask);
+        return describe(field, FieldKind::midiNode, 0, record(13, field, nodeType, name, mask));
     }
     AAX_ResultCode AddNativeProcessProc(const void* proc, IACFUnknown* properties, const void* secondProc,
                                         const void* thirdProc, uint32_t* procID) override;
@@ -155,5 +225,11 @@ public:
 
 private:
     AAX_ResultCode registered(AAX_ResultCode result, uint32_t* procID);
+    AAX_ResultCode describe(uint32_t field, FieldKind kind, uint32_t size, AAX_ResultCode answer)
+    {
+        if (answer == AAX_SUCCESS)
+            fields.push_back({field, kind, size});
+        return answer;
+    }
 };
 } // namespace aaxtest

@@ -48,8 +48,10 @@ AAX_ResultCode FakeObject::log(int operation, std::vector<std::string> arguments
     std::string text = mName + "." + std::to_string(operation) + "(";
     for (size_t i = 0; i < arguments.size(); ++i)
         text += (i == 0 ? "" : ", ") + arguments[i];
+    const std::lock_guard<std::mutex> guard(mHost.mLock);
     mHost.mLog.push_back(text + ")");
-    return mHost.answerFor(mKind, operation);
+    const auto found = mHost.mAnswers.find({mKind, operation});
+    return found != mHost.mAnswers.end() ? found->second : AAX_SUCCESS;
 }
 
 // FakeHost ---------------------------------------------------------------------
@@ -81,13 +83,27 @@ IACFUnknown* FakeHost::unknown()
 
 void FakeHost::answer(const std::string& kind, int operation, AAX_ResultCode result)
 {
+    const std::lock_guard<std::mutex> guard(mLock);
     mAnswers[{kind, operation}] = result;
 }
 
 AAX_ResultCode FakeHost::answerFor(const std::string& kind, int operation) const
 {
+    const std::lock_guard<std::mutex> guard(mLock);
     const auto found = mAnswers.find({kind, operation});
     return found != mAnswers.end() ? found->second : AAX_SUCCESS;
+}
+
+std::vector<std::string> FakeHost::log() const
+{
+    const std::lock_guard<std::mutex> guard(mLock);
+    return mLog;
+}
+
+std::vector<std::string> FakeHost::takeLog()
+{
+    const std::lock_guard<std::mutex> guard(mLock);
+    return std::exchange(mLog, {});
 }
 
 void FakeHost::addFeature(const ACFIdentifier& feature, int32_t supportLevel,
@@ -108,6 +124,7 @@ void FakeHost::setAttribute(uint32_t size, uint32_t value)
 std::vector<std::string> FakeHost::callsTo(const std::string& kind) const
 {
     std::vector<std::string> calls;
+    const std::lock_guard<std::mutex> guard(mLock);
     for (const std::string& call : mLog)
         if (call.compare(0, kind.size() + 1, kind + "#") == 0)
             calls.push_back(call);
@@ -288,6 +305,23 @@ FakeAutomationDelegate::FakeAutomationDelegate(FakeHost& host)
     addFace(IID_AAX_IACFAutomationDelegate, static_cast<AAX_IACFAutomationDelegate*>(this));
 }
 
+AAX_ResultCode FakeAutomationDelegate::PostSetValueRequest(const char* id, double value)
+{
+    const AAX_ResultCode answer = record(3, id, value);
+    if (answer == AAX_SUCCESS && id != nullptr)
+    {
+        const std::lock_guard<std::mutex> guard(mRequestsLock);
+        mRequests.emplace_back(id, value);
+    }
+    return answer;
+}
+
+std::vector<std::pair<std::string, double>> FakeAutomationDelegate::takeRequests()
+{
+    const std::lock_guard<std::mutex> guard(mRequestsLock);
+    return std::exchange(mRequests, {});
+}
+
 FakeController::FakeController(FakeHost& host)
     : FakeInterface(host, "Controller")
 {
@@ -304,9 +338,47 @@ AAX_ResultCode FakeController::GetSampleRate(float* rate)
     return answer;
 }
 
+AAX_ResultCode FakeController::GetInputChannelLayout(int32_t* layout)
+{
+    const AAX_ResultCode answer = record(3, Out{layout});
+    if (answer == AAX_SUCCESS && layout != nullptr)
+        *layout = inputLayout;
+    return answer;
+}
+
+AAX_ResultCode FakeController::GetOutputChannelLayout(int32_t* layout)
+{
+    const AAX_ResultCode answer = record(4, Out{layout});
+    if (answer == AAX_SUCCESS && layout != nullptr)
+        *layout = outputLayout;
+    return answer;
+}
+
+AAX_ResultCode FakeController::SetSignalLatency(int32_t samples)
+{
+    const AAX_ResultCode answer = record(8, samples);
+    if (answer == AAX_SUCCESS)
+        latency = samples;
+    return answer;
+}
+
 AAX_ResultCode FakeController::PostPacket(uint32_t field, const void* data, uint32_t size)
 {
-    return record(10, field, Shown{mHost.describeBytes(data, size)}, size);
+    const AAX_ResultCode answer = record(10, field, Shown{mHost.describeBytes(data, size)}, size);
+    if (answer == AAX_SUCCESS && data != nullptr)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        const std::lock_guard<std::mutex> guard(mPacketsLock);
+        mPackets[field].assign(bytes, bytes + size);
+    }
+    return answer;
+}
+
+std::vector<uint8_t> FakeController::packet(uint32_t port) const
+{
+    const std::lock_guard<std::mutex> guard(mPacketsLock);
+    const auto found = mPackets.find(port);
+    return found != mPackets.end() ? found->second : std::vector<uint8_t>{};
 }
 
 AAX_ResultCode FakeController::SendNotification(uint32_t type, const void* data, uint32_t size)
@@ -545,7 +617,13 @@ AAX_ResultCode FakeComponentDescriptor::AddNativeProcessProc(const void* proc, I
                                                              const void* secondProc, const void* thirdProc,
                                                              uint32_t* procID)
 {
-    return registered(record(14, proc, properties, secondProc, thirdProc, Out{procID}), procID);
+    const AAX_ResultCode answer = record(14, proc, properties, secondProc, thirdProc, Out{procID});
+    if (answer == AAX_SUCCESS)
+    {
+        nativeProcess = proc;
+        nativeProperties = properties;
+    }
+    return registered(answer, procID);
 }
 
 AAX_ResultCode FakeComponentDescriptor::AddTIProcessProc(const char* codeFileName, const char* procName,
@@ -561,7 +639,7 @@ AAX_ResultCode FakeComponentDescriptor::AddMeters(uint32_t field, const uint32_t
     std::string ids = "[";
     for (uint32_t i = 0; meterIDs != nullptr && i < count; ++i)
         ids.append(i == 0 ? "" : " ").append(std::to_string(meterIDs[i]));
-    return record(16, field, (ids + "]").c_str(), count);
+    return describe(field, FieldKind::meters, count, record(16, field, (ids + "]").c_str(), count));
 }
 
 AAX_ResultCode FakeComponentDescriptor::AddProcessProcs(IACFUnknown* properties, uint32_t* procIDs,

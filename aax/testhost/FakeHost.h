@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,7 +30,9 @@ class FakeRoot;
 // automation delegate, the controller, the page-table controller and the
 // transport. The factory makes host services, collections, effect and
 // component descriptors, property maps and page tables. Every operation that
-// reaches any of its objects is logged in order.
+// reaches any of its objects is logged in order. Its objects may be called on
+// any thread (the plug-in's own threads call the controller and the automation
+// delegate); everything else belongs to the thread that drives it.
 class FakeHost
 {
 public:
@@ -58,9 +61,10 @@ public:
     template <typename Object, typename... Arguments>
     Object& make(Arguments&&... arguments);
 
-    std::vector<std::string>& log() { return mLog; }
+    // The log so far.
+    std::vector<std::string> log() const;
     // The log so far, which then starts again empty.
-    std::vector<std::string> takeLog() { return std::exchange(mLog, {}); }
+    std::vector<std::string> takeLog();
     // Logged calls on objects of kind.
     std::vector<std::string> callsTo(const std::string& kind) const;
 
@@ -104,6 +108,8 @@ public:
 private:
     std::vector<std::unique_ptr<FakeObject>> mObjects;
     std::map<const void*, FakeObject*> mByUnknown;
+    // The log and the answers may be reached from the plug-in's own threads.
+    mutable std::mutex mLock;
     std::map<std::pair<std::string, int>, AAX_ResultCode> mAnswers;
     std::vector<std::string> mLog;
     std::map<std::string, int> mSerials;

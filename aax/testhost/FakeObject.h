@@ -4,6 +4,7 @@
 #include "aax/acf/IACFUnknown.h"
 #include "aax/common/AAX_Errors.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,7 @@ private:
 
     std::string mKind;
     std::string mName;
-    int32_t mReferences = 0;
+    std::atomic<int32_t> mReferences{0};
     std::vector<Face> mFaces;
 };
 

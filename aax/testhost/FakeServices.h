@@ -1,9 +1,15 @@
 #pragma once
 
 #include "aax/host/AAX_HostInterfaces.h"
+#include "aax/host/AAX_ProcessContract.h"
 #include "aax/testhost/FakeHost.h"
 
+#include <atomic>
 #include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The fake host's run-time services. Every operation records its call; those
 // that write out-values write fixed, plausible ones.
@@ -70,11 +76,19 @@ public:
 
     AAX_ResultCode RegisterParameter(const char* id) override { return record(1, id); }
     AAX_ResultCode UnregisterParameter(const char* id) override { return record(2, id); }
-    AAX_ResultCode PostSetValueRequest(const char* id, double value) override { return record(3, id, value); }
+    // Kept until the host takes them, to confirm them as a host does.
+    AAX_ResultCode PostSetValueRequest(const char* id, double value) override;
     AAX_ResultCode PostCurrentValue(const char* id, double value) override { return record(4, id, value); }
     AAX_ResultCode PostTouchRequest(const char* id) override { return record(5, id); }
     AAX_ResultCode PostReleaseRequest(const char* id) override { return record(6, id); }
     AAX_ResultCode Operation7() override { return record(7); }
+
+    // The value requests so far, oldest first, which then start again empty.
+    std::vector<std::pair<std::string, double>> takeRequests();
+
+private:
+    std::mutex mRequestsLock;
+    std::vector<std::pair<std::string, double>> mRequests;
 };
 
 class FakeController final : public FakeInterface<AAX_IACFController_V3>
@@ -83,15 +97,22 @@ public:
     explicit FakeController(FakeHost& host);
 
     float sampleRate = 48000.0f;
+    int32_t inputLayout = AAX_ChannelLayoutStereo;
+    int32_t outputLayout = AAX_ChannelLayoutStereo;
+    // The latency the plug-in reported last; -1 before it reports one.
+    std::atomic<int32_t> latency{-1};
+
+    // The bytes last posted to a port, empty when nothing was.
+    std::vector<uint8_t> packet(uint32_t port) const;
 
     AAX_ResultCode Operation1() override { return record(1); }
     AAX_ResultCode GetSampleRate(float* rate) override;
-    AAX_ResultCode GetInputChannelLayout(int32_t* layout) override { return record(3, Out{layout}); }
-    AAX_ResultCode GetOutputChannelLayout(int32_t* layout) override { return record(4, Out{layout}); }
+    AAX_ResultCode GetInputChannelLayout(int32_t* layout) override;
+    AAX_ResultCode GetOutputChannelLayout(int32_t* layout) override;
     AAX_ResultCode Operation5() override { return record(5); }
     AAX_ResultCode Operation6() override { return record(6); }
     AAX_ResultCode Operation7() override { return record(7); }
-    AAX_ResultCode SetSignalLatency(int32_t samples) override { return record(8, samples); }
+    AAX_ResultCode SetSignalLatency(int32_t samples) override;
     AAX_ResultCode Operation9() override { return record(9); }
     // The payload is logged as its bytes, as in [01 00 00 00].
     AAX_ResultCode PostPacket(uint32_t field, const void* data, uint32_t size) override;
@@ -109,6 +130,10 @@ public:
     AAX_ResultCode Operation21() override { return record(21); }
     AAX_ResultCode Operation22() override { return record(22); }
     AAX_ResultCode GetInstanceFlag(bool* flag) override { return record(23, Out{flag}); }
+
+private:
+    mutable std::mutex mPacketsLock;
+    std::map<uint32_t, std::vector<uint8_t>> mPackets;
 };
 
 // Hands each copy the table it is given unchanged.

@@ -1,0 +1,283 @@
+// Our AAX host as a command-line tool: loads a .aaxplugin bundle as a host
+// does (entry points, registration, an instance initialised at the chosen rate
+// and layout), lists its parameters, sets them, runs a WAV file or a generated
+// signal through it into a WAV file, compares the result with another render,
+// saves and restores its chunks, and shows its editor in a window.
+
+#include "tools/aaxhost/AaxSession.h"
+#include "tools/host/EditorWindow.h"
+#include "tools/host/Rendering.h"
+
+#include <iostream>
+
+namespace
+{
+using namespace grelvane;
+using namespace grelvane::aaxhost;
+
+constexpr const char* usage = R"(usage: grelvane_aax_host <plugin.aaxplugin> [options]
+
+  --list                 print every parameter as the host sees it
+  --set NAME=VALUE       set a parameter, found by name or id, from the plug-in's
+                         own text ("Tube In=12", "Oversample=4x"); repeatable
+  --load-state FILE      restore the plug-in's chunks from FILE
+  --input FILE.wav       process this file
+  --signal KIND          or process a generated signal: sine, sweep or noise
+  --frequency HZ         the sine's frequency (220)
+  --level DB             the signal's level in dBFS (-6)
+  --seconds S            the signal's length (3)
+  --rate HZ              sample rate (the input's, else 48000)
+  --block N              block size (512)
+  --channels 1|2         channel layout, in and out alike (the input's, else 2)
+  --output FILE.wav      write the processed audio (32-bit float)
+  --compare FILE.wav     say whether the processed audio equals this file's
+  --save-state FILE      save the plug-in's chunks to FILE at the end
+  --screenshot FILE.png  show the editor in a window and save what the screen
+                         shows of it (needs an X display)
+
+Prints the latency, the output's peak and the number of parameters.
+)";
+
+struct Options
+{
+    juce::File bundle;
+    bool list = false;
+    std::vector<std::pair<juce::String, juce::String>> settings;
+    juce::File loadState, saveState, input, output, reference, screenshot;
+    std::optional<host::Signal> signal;
+    double frequency = 220.0;
+    double levelDb = -6.0;
+    double seconds = 3.0;
+    std::optional<double> rate;
+    int block = 512;
+    std::optional<int> channels;
+};
+
+struct Failure
+{
+    juce::String message;
+};
+
+[[noreturn]] void fail(const juce::String& message)
+{
+    throw Failure{message};
+}
+
+Options parse(const juce::StringArray& args)
+{
+    if (args.isEmpty() || args[0].startsWith("-"))
+        fail(usage);
+
+    Options options;
+    options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(args[0]);
+    for (int i = 1; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto value = [&]
+        {
+            if (i + 1 >= args.size())
+                fail(arg + " needs a value");
+            return args[++i];
+        };
+        const auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile(value()); };
+        const auto number = [&](double low, double high)
+        {
+            const auto text = value();
+            const auto n = text.getDoubleValue();
+            if (!text.containsOnly("0123456789.-+e") || n < low || n > high)
+                fail(arg + " " + text + " is outside " + juce::String(low) + " .. " + juce::String(high));
+            return n;
+        };
+
+        if (arg == "--list")
+            options.list = true;
+        else if (arg == "--set")
+        {
+            const auto setting = value();
+            if (!setting.contains("="))
+                fail("--set takes NAME=VALUE, not " + setting);
+            options.settings.emplace_back(setting.upToLastOccurrenceOf("=", false, false).trim(),
+                                          setting.fromLastOccurrenceOf("=", false, false).trim());
+        }
+        else if (arg == "--load-state")
+            options.loadState = file();
+        else if (arg == "--save-state")
+            options.saveState = file();
+        else if (arg == "--input")
+            options.input = file();
+        else if (arg == "--output")
+            options.output = file();
+        else if (arg == "--compare")
+            options.reference = file();
+        else if (arg == "--screenshot")
+            options.screenshot = file();
+        else if (arg == "--signal")
+        {
+            options.signal = host::signalFromName(value());
+            if (!options.signal)
+                fail("--signal takes sine, sweep or noise");
+        }
+        else if (arg == "--frequency")
+            options.frequency = number(1.0, 100000.0);
+        else if (arg == "--level")
+            options.levelDb = number(-200.0, 40.0);
+        else if (arg == "--seconds")
+            options.seconds = number(0.001, 3600.0);
+        else if (arg == "--rate")
+            options.rate = number(8000.0, 768000.0);
+        else if (arg == "--block")
+            options.block = static_cast<int>(number(1.0, 65536.0));
+        else if (arg == "--channels")
+            options.channels = static_cast<int>(number(1.0, 2.0));
+        else if (arg == "--help" || arg == "-h")
+            fail(usage);
+        else
+            fail("unknown option " + arg + "\n" + usage);
+    }
+    if (options.input != juce::File() && options.signal)
+        fail("--input and --signal exclude each other");
+    if ((options.output != juce::File() || options.reference != juce::File()) &&
+        options.input == juce::File() && !options.signal)
+        fail("--output and --compare need --input or --signal");
+    return options;
+}
+
+void printParameters(const AaxInstance& instance)
+{
+    for (const auto& p : instance.describeParameters())
+        std::cout << p.id << '\t' << p.name << " (" << p.shortName << ")\tdefault " << p.defaultText << " ("
+                  << p.defaultValue << ")\tsteps " << p.steps << (p.type == 0 ? "\tdiscrete" : "\tcontinuous")
+                  << (p.automatable ? "\tautomatable" : "\tnot automatable") << '\n';
+}
+
+int run(const Options& options)
+{
+    std::string error;
+    auto module = AaxModule::load(options.bundle.getFullPathName().toStdString(), error);
+    if (module == nullptr)
+        fail(error);
+    const auto& effect = module->effect();
+    std::cout << (effect.names.empty() ? std::string("?") : effect.names.front()) << " by "
+              << module->collection().manufacturer << " (AAX, package version 0x" << std::hex
+              << module->collection().packageVersion << std::dec << ", " << module->components().size()
+              << " components)\n";
+
+    juce::AudioBuffer<float> audio;
+    juce::String message;
+    double rate = options.rate.value_or(48000.0);
+    int channels = options.channels.value_or(2);
+    if (options.input != juce::File())
+    {
+        double fileRate = 0.0;
+        if (!host::readWav(options.input, audio, fileRate, message))
+            fail(message);
+        rate = options.rate.value_or(fileRate);
+        channels = options.channels.value_or(juce::jmin(2, audio.getNumChannels()));
+        audio = host::conform(audio, fileRate, rate, channels);
+    }
+    else if (options.signal)
+        audio = host::generateSignal(*options.signal, rate, options.seconds, channels,
+                                     juce::Decibels::decibelsToGain(static_cast<float>(options.levelDb)),
+                                     options.frequency);
+
+    int parameters = 0;
+    {
+        auto instance = AaxInstance::create(*module, rate, channels, error);
+        if (instance == nullptr)
+            fail(error);
+
+        if (options.loadState != juce::File())
+        {
+            std::vector<Chunk> chunks;
+            if (!readChunks(options.loadState, chunks, message))
+                fail(message);
+            if (const auto result = instance->restoreChunks(chunks); result != AAX_SUCCESS)
+                fail("the plug-in refused the chunks of " + options.loadState.getFullPathName() + " (" +
+                     juce::String(result) + ")");
+            std::cout << "restored state from " << options.loadState.getFullPathName() << '\n';
+        }
+
+        for (const auto& [name, text] : options.settings)
+        {
+            const std::string id = instance->findParameter(name.toStdString());
+            if (id.empty())
+                fail("no parameter " + name);
+            if (!instance->setParameterText(id, text.toStdString()))
+                fail("the plug-in cannot read " + text + " for " + name);
+            std::cout << name << " = " << instance->textOf(id, instance->getValue(id)) << '\n';
+        }
+        if (options.list)
+            printParameters(*instance);
+        parameters = static_cast<int>(instance->describeParameters().size());
+
+        if (audio.getNumSamples() > 0)
+        {
+            render(*instance, audio, options.block);
+            std::cout << "rendered " << audio.getNumSamples() << " samples at " << rate << " Hz, block "
+                      << options.block << ", " << channels << " channel" << (channels == 1 ? "" : "s")
+                      << ", peak " << juce::Decibels::gainToDecibels(host::peakOf(audio), -200.0f) << " dBFS"
+                      << (host::isFinite(audio) ? "" : " (NOT FINITE)") << '\n';
+        }
+        std::cout << "latency " << instance->latency() << " samples\n";
+
+        if (options.output != juce::File())
+        {
+            if (!host::writeWav(options.output, audio, rate, message))
+                fail(message);
+            std::cout << "wrote " << options.output.getFullPathName() << '\n';
+        }
+        if (options.reference != juce::File())
+        {
+            juce::AudioBuffer<float> reference;
+            double referenceRate = 0.0;
+            if (!host::readWav(options.reference, reference, referenceRate, message))
+                fail(message);
+            const Difference difference = compare(audio, reference);
+            if (difference.identical() && referenceRate == rate)
+                std::cout << "output matches " << options.reference.getFileName() << " sample for sample\n";
+            else if (!difference.sameShape || referenceRate != rate)
+                std::cout << "output differs from " << options.reference.getFileName()
+                          << ": another length, channel count or rate\n";
+            else
+                std::cout << "output differs from " << options.reference.getFileName() << ": first at sample "
+                          << difference.firstAt << ", largest difference " << difference.largest << '\n';
+        }
+        if (options.saveState != juce::File())
+        {
+            if (!writeChunks(options.saveState, instance->saveChunks(), message))
+                fail(message);
+            std::cout << "saved state to " << options.saveState.getFullPathName() << '\n';
+        }
+        if (options.screenshot != juce::File())
+        {
+            auto window = HostWindow::open(*instance, message);
+            if (window == nullptr || !window->waitUntilShown(10000))
+                fail(window == nullptr ? message : juce::String("the editor did not show"));
+            if (!host::writePng(window->capture(), options.screenshot, message))
+                fail(message);
+            std::cout << "wrote " << options.screenshot.getFullPathName() << '\n';
+        }
+    }
+    std::cout << parameters << " parameters\n";
+    if (module->liveObjects() != 0)
+        fail("objects of the plug-in still alive after the instance went");
+    return 0;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(juce::String::fromUTF8(argv[i]));
+    try
+    {
+        return run(parse(args));
+    }
+    catch (const Failure& failure)
+    {
+        std::cerr << "grelvane_aax_host: " << failure.message << '\n';
+        return 1;
+    }
+}
