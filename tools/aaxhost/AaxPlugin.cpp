@@ -50,7 +50,8 @@ std::string findBinary(const std::string& bundle)
 
 // Module -----------------------------------------------------------------------------
 
-std::unique_ptr<AaxModule> AaxModule::load(const std::string& bundle, std::string& error)
+std::unique_ptr<AaxModule> AaxModule::load(const std::string& bundle, std::string& error,
+                                           const std::function<void(aaxtest::FakeHost&)>& prepareHost)
 {
     const std::string binary = findBinary(bundle);
     if (binary.empty())
@@ -77,6 +78,8 @@ std::unique_ptr<AaxModule> AaxModule::load(const std::string& bundle, std::strin
         return {};
 
     module->registration = std::make_unique<aaxtest::FakeHost>();
+    if (prepareHost)
+        prepareHost(*module->registration);
     IACFUnknown* host = module->registration->unknown();
     if (const ACFResult result = e.startup(host); result != ACF_OK)
     {

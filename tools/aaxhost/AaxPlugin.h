@@ -9,6 +9,7 @@
 #include "aax/testhost/FakeServices.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +42,10 @@ class AaxModule
 {
 public:
     // Null, with the reason in error, when the bundle cannot be loaded, lacks
-    // an entry point, or fails to start or register.
-    static std::unique_ptr<AaxModule> load(const std::string& bundle, std::string& error);
+    // an entry point, or fails to start or register. prepareHost may shape the
+    // registering host first (what it lacks, the features it reports).
+    static std::unique_ptr<AaxModule> load(const std::string& bundle, std::string& error,
+                                           const std::function<void(aaxtest::FakeHost&)>& prepareHost = {});
     ~AaxModule();
 
     AaxModule(const AaxModule&) = delete;

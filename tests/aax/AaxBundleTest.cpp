@@ -1,0 +1,566 @@
+// The built GrelvaneAAX bundle, driven by our AAX host through the whole life
+// a host gives it, and compared with GrelvaneVST3 in our VST3 host.
+#include "tools/aaxhost/AaxSession.h"
+#include "tools/host/HostedPlugin.h"
+#include "tools/host/Rendering.h"
+
+#include "aax/acf/AAX_Identifiers.h"
+#include "aax/common/AAX_CString.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace grelvane::aaxhost;
+using aaxtest::FakeComponentDescriptor;
+
+namespace
+{
+const std::string bundle = GRELVANE_AAX_BUNDLE;
+const juce::File vst3Bundle{GRELVANE_VST3_BUNDLE};
+
+std::unique_ptr<AaxModule> loadModule(const std::function<void(aaxtest::FakeHost&)>& prepareHost = {})
+{
+    std::string error;
+    auto module = AaxModule::load(bundle, error, prepareHost);
+    EXPECT_NE(module, nullptr) << error;
+    return module;
+}
+
+std::unique_ptr<AaxInstance> makeInstance(AaxModule& module, double rate = 48000.0, int channels = 2)
+{
+    std::string error;
+    auto instance = AaxInstance::create(module, rate, channels, error);
+    EXPECT_NE(instance, nullptr) << error;
+    return instance;
+}
+
+// Waits, bounded, for something the plug-in does on its own message thread.
+bool eventually(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+juce::AudioBuffer<float> sweep(double rate, double seconds, int channels)
+{
+    return grelvane::host::generateSignal(grelvane::host::Signal::sweep, rate, seconds, channels, 0.5f,
+                                          220.0);
+}
+
+// The logged calls that begin with prefix ("Kind#n.operation").
+std::vector<std::string> callsStartingWith(const aaxtest::FakeHost& host, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& call : host.log())
+        if (call.rfind(prefix, 0) == 0)
+            found.push_back(call);
+    return found;
+}
+
+// Every framework assertion of this process fails the test (the shared test
+// main), except the expected note of the VST3 hosting that the VST3 plug-in
+// called from its own message thread.
+class VstHostAssertions final : public juce::Logger
+{
+public:
+    VstHostAssertions()
+        : previous(juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger(this);
+    }
+    ~VstHostAssertions() override { juce::Logger::setCurrentLogger(previous); }
+
+private:
+    void logMessage(const juce::String& message) override
+    {
+        if (!grelvane::host::isCallFromPluginMessageThread(message) && previous != nullptr)
+            previous->writeToLog(message);
+    }
+
+    juce::Logger* previous;
+};
+
+constexpr int32_t code(const char (&text)[5])
+{
+    return static_cast<int32_t>(AAX_FourCharacterCode(text));
+}
+} // namespace
+
+TEST(AaxBundle, ExportsAndRegistrationDescribeTheEffectFieldByField)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const EntryPoints& entries = module->entryPoints();
+    aaxtest::FakeHost& host = module->registrationHost();
+
+    uint64_t version = 0;
+    EXPECT_EQ(entries.getSDKVersion(&version), 0);
+    EXPECT_EQ(version, 0x0000020801345980u);
+    IACFUnknown* component = reinterpret_cast<IACFUnknown*>(1);
+    EXPECT_EQ(entries.registerComponent(host.unknown(), IID_IACFUnknown, &component), 0);
+    EXPECT_EQ(component, nullptr);
+    void* factory = reinterpret_cast<void*>(1);
+    EXPECT_EQ(entries.getClassFactory(host.unknown(), IID_IACFUnknown, IID_IACFUnknown, &factory), -20009);
+    EXPECT_EQ(factory, nullptr);
+    EXPECT_NE(module->pluginRecord(), nullptr);
+
+    const auto& collection = module->collection();
+    ASSERT_EQ(collection.effects.size(), 1u);
+    EXPECT_EQ(collection.effects[0].first, "com.Kestrune.Grelvane");
+    EXPECT_EQ(collection.manufacturer, "Kestrune");
+    EXPECT_EQ(collection.packageNames, (std::vector<std::string>{"Grelvane", "Grelvane"}));
+    EXPECT_EQ(collection.packageVersion, 0x10202u);
+
+    const auto& effect = module->effect();
+    EXPECT_EQ(effect.names, (std::vector<std::string>{"Grelvane"}));
+    EXPECT_EQ(effect.categories, (std::vector<uint32_t>{0x2000}));
+    ASSERT_EQ(effect.creationProcs.size(), 2u);
+    EXPECT_EQ(effect.creationProcs[0].second, 1) << "the GUI's creation function first";
+    EXPECT_EQ(effect.creationProcs[1].second, 0);
+    EXPECT_TRUE(callsStartingWith(host, "EffectDescriptor#1.7(").empty()) << "no resource texts";
+    EXPECT_TRUE(callsStartingWith(host, "EffectDescriptor#1.8(").empty()) << "no meters";
+
+    // One component per layout that the processor takes: mono and stereo, in
+    // and out alike.
+    using Kind = FakeComponentDescriptor::FieldKind;
+    const std::vector<std::tuple<uint32_t, Kind, uint32_t>> expectedFields{
+        {0, Kind::audioIn, 0},     {1, Kind::audioOut, 0},    {2, Kind::bufferLength, 0},
+        {3, Kind::dataPort, 4},    {4, Kind::midiNode, 0},    {5, Kind::privateData, 8},
+        {6, Kind::privateData, 4}, {7, Kind::privateData, 8}, {8, Kind::privateData, 8}};
+    const auto components = module->components();
+    ASSERT_EQ(components.size(), 2u);
+    for (const auto& [layout, format] :
+         {std::pair{AAX_ChannelLayoutMono, 1}, std::pair{AAX_ChannelLayoutStereo, 2}})
+    {
+        SCOPED_TRACE(layout);
+        const FakeComponentDescriptor* described = module->componentFor(layout, layout);
+        ASSERT_NE(described, nullptr);
+        std::vector<std::tuple<uint32_t, Kind, uint32_t>> fields;
+        for (const auto& field : described->fields)
+            fields.emplace_back(field.index, field.kind, field.size);
+        EXPECT_EQ(fields, expectedFields);
+        EXPECT_NE(described->nativeProcess, nullptr);
+
+        const aaxtest::FakePropertyMap* properties = module->propertiesOf(*described);
+        ASSERT_NE(properties, nullptr);
+        // The processor's type identifiers: a tag and the layout's index in and out.
+        const int32_t formats = (format << 8) | format;
+        EXPECT_EQ(properties->values, (std::map<int32_t, int32_t>{{11, code("Kstn")},
+                                                                  {12, code("Grvf")},
+                                                                  {13, code("jcaa") + formats},
+                                                                  {14, code("jyaa") + formats},
+                                                                  {51, layout},
+                                                                  {52, layout},
+                                                                  {60, 1},
+                                                                  {304, 1},
+                                                                  {309, 1}}));
+        EXPECT_TRUE(properties->pointers.empty());
+    }
+    for (const char* described : {"ComponentDescriptor#1", "ComponentDescriptor#2"})
+    {
+        EXPECT_EQ(callsStartingWith(host, std::string(described) + ".13("),
+                  (std::vector<std::string>{std::string(described) + ".13(4, 0, \"Grelvane\", 65535)"}));
+        EXPECT_EQ(callsStartingWith(host, std::string(described) + ".9("),
+                  (std::vector<std::string>{std::string(described) + ".9(3, 4, 1)"}));
+    }
+
+    // Registration leaves nothing alive but the plug-in record it handed out.
+    EXPECT_EQ(module->liveObjects(), 0);
+}
+
+TEST(AaxBundle, OnlyLayoutsTheHostTakesAreDescribed)
+{
+    // A host that reports its layouts by property and refuses mono.
+    const auto module = loadModule(
+        [](aaxtest::FakeHost& host)
+        {
+            host.addFeature(AAX_ChannelLayoutFeatureID, 4,
+                            {{AAX_ChannelLayoutMono, 0}, {AAX_ChannelLayoutStereo, 2}});
+        });
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(module->components().size(), 1u);
+    EXPECT_NE(module->componentFor(AAX_ChannelLayoutStereo, AAX_ChannelLayoutStereo), nullptr);
+}
+
+TEST(AaxBundle, ParametersAsTheHostSeesThemMatchTheVst3Ones)
+{
+    const VstHostAssertions assertions;
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    const auto parameters = instance->describeParameters();
+    ASSERT_EQ(parameters.size(), 43u);
+
+    juce::String error;
+    const auto vst3 = grelvane::host::HostedPlugin::load(vst3Bundle, error);
+    ASSERT_NE(vst3, nullptr) << error;
+    int compared = 0;
+    for (const auto& vst3Parameter : vst3->describeParameters())
+        for (const ParameterInfo& p : parameters)
+            if (juce::String(p.name) == vst3Parameter.name)
+            {
+                SCOPED_TRACE(p.id);
+                ++compared;
+                EXPECT_EQ(juce::String(p.name), vst3Parameter.name);
+                EXPECT_EQ(juce::String(p.shortName), vst3Parameter.name.substring(0, 4));
+                EXPECT_EQ(static_cast<float>(p.defaultValue), vst3Parameter.defaultValue);
+                EXPECT_EQ(juce::String(p.defaultText), vst3Parameter.defaultText);
+                EXPECT_EQ(p.automatable, vst3Parameter.automatable);
+                EXPECT_EQ(p.type, vst3Parameter.discrete ? 0 : 1);
+                if (vst3Parameter.discrete)
+                {
+                    EXPECT_EQ(p.steps, vst3Parameter.numSteps);
+                }
+                else if (p.id != "currentPresetIndex")
+                {
+                    EXPECT_EQ(p.steps, 2048);
+                }
+            }
+    EXPECT_EQ(compared, 42);
+
+    const ParameterInfo& bypass = parameters.back();
+    EXPECT_EQ(bypass.id, "MasterBypassID");
+    EXPECT_EQ(bypass.name, "Master Bypass");
+    EXPECT_EQ(bypass.steps, 2);
+    EXPECT_EQ(bypass.type, 0);
+    EXPECT_EQ(bypass.defaultValue, 0.0);
+}
+
+TEST(AaxBundle, AutomationIsRequestedConfirmedAndReachesTheSound)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    aaxtest::FakeHost& host = instance->host();
+    host.takeLog();
+
+    AAX_IACFEffectParameters_V4& effect = instance->effect();
+    EXPECT_EQ(effect.TouchParameter("m1mix"), AAX_SUCCESS);
+    EXPECT_EQ(effect.SetParameterNormalizedValue("m1mix", 1.0), AAX_SUCCESS);
+    EXPECT_EQ(instance->confirmRequests(), 1);
+    EXPECT_EQ(effect.ReleaseParameter("m1mix"), AAX_SUCCESS);
+    const auto calls = host.callsTo("AutomationDelegate");
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls.front(), "AutomationDelegate#1.5(\"m1mix\")");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "AutomationDelegate#1.3(\"m1mix\", 1)"), calls.end());
+    EXPECT_EQ(calls.back(), "AutomationDelegate#1.6(\"m1mix\")");
+    EXPECT_EQ(instance->getValue("m1mix"), 1.0);
+    EXPECT_EQ(instance->textOf("m1mix", 1.0), "100.0");
+
+    // A value the host confirms by itself reaches the processor and the sound.
+    auto dry = sweep(48000.0, 0.25, 2);
+    auto wet = dry;
+    render(*instance, dry, 256);
+    effect.UpdateParameterNormalizedValue("m1drive", 1.0, 0);
+    EXPECT_EQ(instance->getValue("m1drive"), 1.0);
+    render(*instance, wet, 256);
+    EXPECT_FALSE(compare(dry, wet).identical());
+
+    int32_t changes = 0;
+    effect.GetNumberOfChanges(&changes);
+    EXPECT_GE(changes, 2);
+}
+
+TEST(AaxBundle, MasterBypassTravelsAsAPacketAndPassesTheSignalThrough)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->setParameterText(instance->findParameter("Oversample"), "Off"));
+    ASSERT_TRUE(instance->setParameter("m1mix", 1.0));
+    ASSERT_TRUE(instance->setParameter("m1drive", 1.0));
+    ASSERT_TRUE(eventually([&] { return instance->latency() == 0; }));
+
+    const auto input = sweep(48000.0, 0.2, 2);
+    auto processed = input;
+    render(*instance, processed, 128);
+    EXPECT_FALSE(compare(input, processed).identical());
+
+    instance->host().takeLog();
+    ASSERT_TRUE(instance->setParameter("MasterBypassID", 1.0));
+    EXPECT_EQ(instance->host().controller().packet(3), (std::vector<uint8_t>{0x00, 0x00, 0x80, 0x3F}));
+    EXPECT_EQ(callsStartingWith(instance->host(), "Controller#1.10(").size(), 1u) << "posted once";
+    auto bypassed = input;
+    render(*instance, bypassed, 128);
+    EXPECT_TRUE(compare(input, bypassed).identical());
+}
+
+TEST(AaxBundle, ProcessesEveryRateAndBlockSizeAsTheVst3BundleDoes)
+{
+    // The same input and settings through both formats give the same samples,
+    // bit for bit: both clients drive the same processor with the same
+    // normalised values in the same blocks.
+    const VstHostAssertions assertions;
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+
+    const std::vector<std::pair<const char*, const char*>> settings{
+        {"Oversample", "4x"},   {"Tube In", "18"}, {"Tube Mix", "100"}, {"Foldback In", "9"},
+        {"Foldback Mix", "35"}, {"Tone", "20"},    {"Low Cut", "40"},   {"Tape Mix", "50"}};
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+        for (const int block : {1, 256, 1000, 4096})
+        {
+            SCOPED_TRACE(std::to_string(rate) + " Hz, block " + std::to_string(block));
+            const auto instance = makeInstance(*module, rate, 2);
+            ASSERT_NE(instance, nullptr);
+            for (const auto& [name, text] : settings)
+                ASSERT_TRUE(instance->setParameterText(instance->findParameter(name), text)) << name;
+
+            juce::String error;
+            const auto vst3 = grelvane::host::HostedPlugin::load(vst3Bundle, error);
+            ASSERT_NE(vst3, nullptr) << error;
+            for (const auto& [name, text] : settings)
+                vst3->setParameterText(name, text);
+            ASSERT_TRUE(vst3->setChannels(2));
+            vst3->prepare(rate, block);
+
+            const auto input = sweep(rate, block == 1 ? 0.05 : 0.5, 2);
+            auto viaAax = input;
+            auto viaVst3 = input;
+            render(*instance, viaAax, block);
+            grelvane::host::render(*vst3, viaVst3, block);
+            vst3->release();
+
+            EXPECT_TRUE(grelvane::host::isFinite(viaAax));
+            const Difference difference = compare(viaAax, viaVst3);
+            EXPECT_TRUE(difference.identical())
+                << "first difference at " << difference.firstAt << ", largest " << difference.largest;
+            EXPECT_FALSE(compare(input, viaAax).identical());
+        }
+}
+
+TEST(AaxBundle, LatencyFollowsTheOversamplingChoice)
+{
+    const VstHostAssertions assertions;
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    juce::String error;
+    const auto vst3 = grelvane::host::HostedPlugin::load(vst3Bundle, error);
+    ASSERT_NE(vst3, nullptr) << error;
+    ASSERT_TRUE(vst3->setChannels(2));
+    vst3->prepare(48000.0, 512);
+
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    const std::string oversample = instance->findParameter("Oversample");
+    std::map<std::string, int32_t> latencies;
+    for (const char* choice : {"Off", "4x", "2x", "Off"})
+    {
+        SCOPED_TRACE(choice);
+        ASSERT_TRUE(instance->setParameterText(oversample, choice));
+        vst3->setParameterText("Oversample", choice);
+        // Each plug-in reports the change from its own message thread: the
+        // AAX one through the controller.
+        const bool off = std::string(choice) == "Off";
+        EXPECT_TRUE(eventually([&] {
+            const int32_t latency = instance->latency();
+            return latency == vst3->getProcessorLatency() && off == (latency == 0);
+        })) << instance->latency() << " against " << vst3->getProcessorLatency();
+        latencies[choice] = instance->latency();
+    }
+    EXPECT_EQ(latencies["Off"], 0);
+    EXPECT_GT(latencies["2x"], 0);
+    EXPECT_GT(latencies["4x"], 0);
+}
+
+namespace
+{
+// The state blob of a 'juce' chunk with the MIDI mappings given (the
+// element's XML text) in place of any it had.
+Chunk withMidiMappings(const Chunk& state, const char* mappings)
+{
+    const auto* header = state.header();
+    auto xml = juce::AudioProcessor::getXmlFromBinary(AAX_ChunkData(header), header->size);
+    xml->deleteAllChildElementsWithTagName("MIDI_MAPPINGS");
+    xml->addChildElement(juce::parseXML(mappings).release());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary(*xml, blob);
+
+    Chunk changed;
+    changed.type = state.type;
+    changed.record.resize(sizeof(AAX_ChunkRecord) + blob.getSize());
+    std::copy(state.record.begin(), state.record.begin() + sizeof(AAX_ChunkRecord), changed.record.begin());
+    const auto* bytes = static_cast<const uint8_t*>(blob.getData());
+    std::copy(bytes, bytes + blob.getSize(), changed.record.end() - static_cast<std::ptrdiff_t>(blob.getSize()));
+    reinterpret_cast<AAX_ChunkRecord*>(changed.record.data())->size = static_cast<int32_t>(blob.getSize());
+    return changed;
+}
+
+const Chunk* chunkOfType(const std::vector<Chunk>& chunks, const char (&type)[5])
+{
+    for (const Chunk& chunk : chunks)
+        if (chunk.type == AAX_FourCharacterCode(type))
+            return &chunk;
+    return nullptr;
+}
+} // namespace
+
+TEST(AaxBundle, ChunksCarryEveryParameterAndTheMidiMappingsIntoAFreshInstance)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    std::vector<Chunk> saved;
+    std::vector<ParameterInfo> before;
+    {
+        const auto source = makeInstance(*module);
+        ASSERT_NE(source, nullptr);
+        // Every parameter away from its default (choices to their last step).
+        for (const ParameterInfo& p : source->describeParameters())
+            if (p.id != "MasterBypassID")
+                source->setParameter(p.id, p.defaultValue < 0.5 ? (p.type == 0 ? 1.0 : 0.8125) : 0.125);
+        auto chunks = source->saveChunks();
+        ASSERT_EQ(chunks.size(), 2u);
+        EXPECT_EQ(chunks[0].type, AAX_FourCharacterCode("elck"));
+        EXPECT_EQ(chunks[1].type, AAX_FourCharacterCode("juce"));
+        ASSERT_EQ(source->restoreChunks({withMidiMappings(
+                      chunks[1], R"(<MIDI_MAPPINGS><MAP cc="7" ch="1" param="m1drive"/></MIDI_MAPPINGS>)")}),
+                  AAX_SUCCESS);
+        saved = source->saveChunks();
+        before = source->describeParameters();
+        EXPECT_TRUE(source->compareChunk(saved[0]));
+        EXPECT_TRUE(source->compareChunk(saved[1])) << "the state chunk always compares as equal";
+    }
+
+    const auto fresh = makeInstance(*module);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->compareChunk(saved[0]));
+    ASSERT_EQ(fresh->restoreChunks(saved), AAX_SUCCESS);
+    const auto after = fresh->describeParameters();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        EXPECT_EQ(after[i].value, before[i].value) << after[i].id;
+        EXPECT_EQ(after[i].valueText, before[i].valueText) << after[i].id;
+    }
+    EXPECT_TRUE(fresh->compareChunk(saved[0]));
+    fresh->setParameter("tone", 0.25);
+    EXPECT_FALSE(fresh->compareChunk(saved[0]));
+
+    // The mapping came along: controller 7 on channel 1 moves "m1drive", and
+    // the plug-in asks the host for the new value from its message thread.
+    const std::vector<AAX_MidiPacket> controller{{0, 3, {0xB0, 7, 0}}};
+    juce::AudioBuffer<float> block(2, 256);
+    block.clear();
+    std::vector<float*> channels{block.getWritePointer(0), block.getWritePointer(1)};
+    fresh->process(channels.data(), 256, controller);
+    EXPECT_TRUE(eventually(
+        [&]
+        {
+            fresh->confirmRequests();
+            const auto calls = fresh->host().callsTo("AutomationDelegate");
+            return std::find(calls.begin(), calls.end(), "AutomationDelegate#1.3(\"m1drive\", 0)") !=
+                   calls.end();
+        }));
+    EXPECT_EQ(fresh->getValue("m1drive"), 0.0);
+}
+
+TEST(AaxBundle, MalformedChunksAreRefusedOrIgnoredWithoutReadingOutside)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    instance->setParameter("tone", 0.75);
+    const auto good = instance->saveChunks();
+    const auto before = instance->describeParameters();
+
+    // Each record holds exactly its size field's bytes, so any read past them
+    // is one the sanitizer builds report.
+    const auto record = [](uint32_t type, const std::vector<uint8_t>& data, int32_t size)
+    {
+        Chunk chunk;
+        chunk.type = type;
+        chunk.record.assign(sizeof(AAX_ChunkRecord) + data.size(), 0);
+        std::copy(data.begin(), data.end(), chunk.record.end() - static_cast<std::ptrdiff_t>(data.size()));
+        auto* header = reinterpret_cast<AAX_ChunkRecord*>(chunk.record.data());
+        header->type = type;
+        header->size = size;
+        return chunk;
+    };
+    const uint32_t elck = AAX_FourCharacterCode("elck");
+    const uint32_t juce = AAX_FourCharacterCode("juce");
+    const Chunk* stateChunk = chunkOfType(good, "juce");
+    ASSERT_NE(stateChunk, nullptr);
+    const std::vector<uint8_t> state(stateChunk->record.begin() + sizeof(AAX_ChunkRecord),
+                                     stateChunk->record.end());
+
+    std::vector<Chunk> malformed{
+        record(elck, {}, 0),
+        record(elck, {1, 1, 1}, 3),
+        record(elck, {1, 1, 1, 1, 'd', '_', 't', 'o', 'n', 'e', 0, 0, 0x3F}, 13),
+        record(elck, {1, 1, 1, 1, 'r', '_', 't', 'o', 'n', 'e'}, 10),
+        record(elck, {0xFF, 0x00, 0x7F, 0x80, 0x01}, 5),
+        record(juce, {}, 0),
+        record(juce, {}, -5),
+        record(juce, {'V', 'C', '2', '!', 0xFF, 0xFF, 0, 0}, 8),
+        record(juce, std::vector<uint8_t>(state.begin(), state.begin() + static_cast<long>(state.size() / 2)),
+               static_cast<int32_t>(state.size() / 2)),
+        record(juce, {0xDE, 0xAD, 0xBE, 0xEF}, 4),
+    };
+    for (size_t i = 0; i < malformed.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(instance->restoreChunks({malformed[i]}), AAX_SUCCESS);
+        instance->compareChunk(malformed[i]);
+        const auto after = instance->describeParameters();
+        for (size_t p = 0; p < after.size(); ++p)
+            EXPECT_EQ(after[p].value, before[p].value) << after[p].id;
+    }
+    // A chunk of a type the plug-in does not have is refused.
+    EXPECT_EQ(instance->restoreChunks({record(AAX_FourCharacterCode("xxxx"), {1, 1, 1, 1}, 4)}), -20007);
+}
+
+TEST(AaxBundle, EditorWithoutWindowAnswersItsSizeAndHighlights)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    {
+        const auto editor = instance->openEditor(nullptr);
+        ASSERT_NE(editor->gui(), nullptr);
+        EXPECT_EQ(module->liveObjects(), 2);
+        AAX_ViewSize size{};
+        ASSERT_TRUE(editor->querySize(size));
+        EXPECT_GT(size.horizontal, 100.0f);
+        EXPECT_GT(size.vertical, 100.0f);
+        EXPECT_EQ(editor->gui()->SetParameterHighlight("m1drive", true, 0), AAX_SUCCESS);
+        EXPECT_EQ(editor->gui()->SetParameterHighlight("m1drive", false, 0), AAX_SUCCESS);
+        EXPECT_EQ(editor->gui()->SetParameterHighlight("nothing", true, 2), AAX_SUCCESS);
+        EXPECT_EQ(editor->gui()->ParameterUpdated("m1drive"), AAX_SUCCESS);
+    }
+    EXPECT_EQ(module->liveObjects(), 1);
+}
+
+TEST(AaxBundle, AViewOfAnotherTypeGetsNoEditorAndEveryObjectGoesAtTheEnd)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    {
+        const auto instance = makeInstance(*module);
+        ASSERT_NE(instance, nullptr);
+        int fakeWindow = 0;
+        const auto editor = instance->openEditor(&fakeWindow, 2);
+        ASSERT_NE(editor->view(), nullptr);
+        // Sized and told about every parameter, but never put into the view.
+        const auto calls = instance->host().callsTo("ViewContainer");
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "ViewContainer#1.1()"), calls.end());
+        EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                                [](const std::string& call)
+                                { return call.rfind("ViewContainer#1.2", 0) == 0; }),
+                  1);
+    }
+    EXPECT_EQ(module->liveObjects(), 0) << "ACFCanUnloadNow back to 0";
+}
