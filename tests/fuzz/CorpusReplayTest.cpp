@@ -57,3 +57,10 @@ TEST(FuzzCorpus, PresetFiles)
 {
     replayCorpus("preset_file", makePresetFileTarget);
 }
+
+#ifdef GRELVANE_AAX_BUNDLE
+TEST(FuzzCorpus, AaxChunks)
+{
+    replayCorpus("aax_chunk", makeAaxChunkTarget);
+}
+#endif

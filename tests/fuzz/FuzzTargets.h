@@ -29,6 +29,11 @@ std::unique_ptr<FuzzTarget> makeStateBlobTarget();
 // as the first byte says, MIDI learn waiting for a controller.
 std::unique_ptr<FuzzTarget> makeMidiTarget();
 
+// The bytes as a state chunk that the host hands to GrelvaneAAX (the built
+// bundle, loaded by our AAX host): the first byte picks the chunk's type, the
+// rest is its data.
+std::unique_ptr<FuzzTarget> makeAaxChunkTarget();
+
 // The user preset file that the preset manager loads. The manager makes its
 // folder under the user's Documents: point HOME elsewhere first.
 std::unique_ptr<FuzzTarget> makePresetFileTarget();

@@ -1,0 +1,116 @@
+#include "FuzzTargets.h"
+
+#include "tools/aaxhost/AaxPlugin.h"
+
+#include <cmath>
+
+namespace grelvane::fuzz
+{
+namespace
+{
+using aaxhost::AaxInstance;
+using aaxhost::AaxModule;
+using aaxhost::Chunk;
+
+// The chunk types an input can pick with its first byte.
+const uint32_t chunkTypes[] = {AAX_FourCharacterCode("elck"), AAX_FourCharacterCode("juce"),
+                               AAX_FourCharacterCode("xxxx")};
+
+// A record holding exactly the given data bytes, so that any read past them
+// lands outside the allocation (and the sanitizer sees it).
+Chunk recordOf(uint32_t type, const std::uint8_t* data, std::size_t size)
+{
+    Chunk chunk;
+    chunk.type = type;
+    chunk.record.assign(sizeof(AAX_ChunkRecord) + size, 0);
+    std::copy(data, data + size, chunk.record.end() - static_cast<std::ptrdiff_t>(size));
+    auto* header = reinterpret_cast<AAX_ChunkRecord*>(chunk.record.data());
+    header->type = type;
+    header->size = static_cast<int32_t>(size);
+    return chunk;
+}
+
+class AaxChunkTarget final : public FuzzTarget
+{
+public:
+    AaxChunkTarget()
+    {
+        std::string error;
+        module = AaxModule::load(GRELVANE_AAX_BUNDLE, error);
+        if (module != nullptr)
+            instance = AaxInstance::create(*module, 48000.0, 2, error);
+        if (instance == nullptr)
+            throw std::runtime_error("cannot load GrelvaneAAX: " + error);
+        start = instance->saveChunks();
+    }
+
+    ~AaxChunkTarget() override
+    {
+        instance.reset();
+        module.reset();
+    }
+
+    std::string run(const std::uint8_t* data, std::size_t size) override
+    {
+        if (instance->restoreChunks(start) != AAX_SUCCESS)
+            return "the starting state does not restore";
+
+        const uint32_t type = size > 0 ? chunkTypes[data[0] % 3] : chunkTypes[0];
+        const Chunk chunk = recordOf(type, size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+        const AAX_ResultCode result = instance->restoreChunks({chunk});
+        const AAX_ResultCode expected = type == chunkTypes[2] ? AAX_ERROR_INVALID_CHUNK_ID : AAX_SUCCESS;
+        if (result != expected)
+            return "the chunk gave " + std::to_string(result);
+        instance->compareChunk(chunk);
+        if (auto failure = check(); !failure.empty())
+            return "after the chunk: " + failure;
+
+        // Whatever was accepted saves as chunks that restore to themselves.
+        const auto saved = instance->saveChunks();
+        if (instance->restoreChunks(saved) != AAX_SUCCESS)
+            return "the saved chunks do not restore";
+        const auto savedAgain = instance->saveChunks();
+        if (saved.size() != savedAgain.size())
+            return "another number of chunks after restoring the saved ones";
+        for (size_t i = 0; i < saved.size(); ++i)
+            if (saved[i].record != savedAgain[i].record)
+                return "chunk " + std::to_string(i) + " does not restore to itself";
+        if (!instance->compareChunk(saved.front()))
+            return "the controls chunk does not compare equal to the state it came from";
+        return check();
+    }
+
+private:
+    // Every parameter within 0..1 and a block processed now finite.
+    std::string check()
+    {
+        for (const auto& parameter : instance->describeParameters())
+            if (!std::isfinite(parameter.value) || parameter.value < 0.0 || parameter.value > 1.0)
+                return parameter.id + " is " + std::to_string(parameter.value);
+
+        juce::Random random(7);
+        for (auto& channel : block)
+            for (float& sample : channel)
+                sample = 2.0f * random.nextFloat() - 1.0f;
+        float* channels[] = {block[0].data(), block[1].data()};
+        instance->confirmRequests();
+        instance->process(channels, static_cast<int>(block[0].size()));
+        for (const auto& channel : block)
+            for (const float sample : channel)
+                if (!std::isfinite(sample))
+                    return "a processed block is not finite";
+        return {};
+    }
+
+    std::unique_ptr<AaxModule> module;
+    std::unique_ptr<AaxInstance> instance;
+    std::vector<Chunk> start;
+    std::vector<std::vector<float>> block{std::vector<float>(256), std::vector<float>(256)};
+};
+} // namespace
+
+std::unique_ptr<FuzzTarget> makeAaxChunkTarget()
+{
+    return std::make_unique<AaxChunkTarget>();
+}
+} // namespace grelvane::fuzz
