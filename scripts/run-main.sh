@@ -20,6 +20,15 @@ mkdir -p "$out"
     --set "Foldback In=9" --set "Foldback Mix=35" --set "Tone=20" --set "Low Cut=40" \
     --output "$out/grelvane-vst3.wav"
 
+# The same sweep at the same settings through the built GrelvaneAAX bundle,
+# loaded by our own AAX host, which prints the latency it was told and whether
+# the output equals the VST3 render sample for sample.
+"$build/tools/aaxhost/grelvane_aax_host" "$build/Grelvane_artefacts/Release/AAX/Grelvane.aaxplugin" \
+    --signal sweep --seconds 4 --level -6 --rate 96000 --block 256 --channels 2 \
+    --set "Oversample=4x" --set "Tube In=18" --set "Tube Mix=100" --set "Tube Out=-6" \
+    --set "Foldback In=9" --set "Foldback Mix=35" --set "Tone=20" --set "Low Cut=40" \
+    --output "$out/grelvane-aax.wav" --compare "$out/grelvane-vst3.wav"
+
 # The editor's pictures as the bundle carries them: a contact sheet of every
 # picture and previews of the whole window, for looking at the art.
 "$build/tools/artgen/grelvane_artgen" --sheet \
