@@ -357,17 +357,19 @@ void ProcessorComponent::audioProcessorParameterChangeGestureEnd(juce::AudioProc
 void ProcessorComponent::audioProcessorChanged(juce::AudioProcessor* changed, const ChangeDetails& details)
 {
     const std::lock_guard<std::recursive_mutex> guard(hostLock);
-    ++mNumPlugInChanges;
+    // Counted apart from the base's count of confirmed values: this runs on the
+    // plug-in's message thread while the host may be confirming values.
+    ++processorChanges;
     if (details.latencyChanged && Controller() != nullptr)
         Controller()->SetSignalLatency(changed->getLatencySamples());
     if (details.nonParameterStateChanged)
-        ++stateChanges;
+        ++processorChanges;
 }
 
 AAX_ResultCode ProcessorComponent::GetNumberOfChanges(int32_t* changes) const
 {
     const AAX_ResultCode result = AAX_CEffectParameters::GetNumberOfChanges(changes);
-    *changes += stateChanges.load();
+    *changes += processorChanges.load();
     return result;
 }
 

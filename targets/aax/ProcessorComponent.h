@@ -134,7 +134,9 @@ private:
     double sampleRate = 44100.0;
     bool prepared = false;
     juce::AudioProcessor::BusesLayout preparedLayout;
-    std::atomic<int32_t> stateChanges{0};
+    // Changes the processor reported itself (any change, and once more for a
+    // change of state beyond its parameters), added to the base's count.
+    std::atomic<int32_t> processorChanges{0};
 
     // Audio thread only.
     juce::MidiBuffer midi;

@@ -1,6 +1,6 @@
 // The built GrelvaneAAX bundle, driven by our AAX host through the whole life
 // a host gives it, and compared with GrelvaneVST3 in our VST3 host.
-#include "tools/aaxhost/AaxSession.h"
+#include "AaxBundleSupport.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/Rendering.h"
 
@@ -14,47 +14,12 @@
 #include <thread>
 
 using namespace grelvane::aaxhost;
+using namespace grelvane::aaxhost::test;
 using aaxtest::FakeComponentDescriptor;
 
 namespace
 {
-const std::string bundle = GRELVANE_AAX_BUNDLE;
 const juce::File vst3Bundle{GRELVANE_VST3_BUNDLE};
-
-std::unique_ptr<AaxModule> loadModule(const std::function<void(aaxtest::FakeHost&)>& prepareHost = {})
-{
-    std::string error;
-    auto module = AaxModule::load(bundle, error, prepareHost);
-    EXPECT_NE(module, nullptr) << error;
-    return module;
-}
-
-std::unique_ptr<AaxInstance> makeInstance(AaxModule& module, double rate = 48000.0, int channels = 2)
-{
-    std::string error;
-    auto instance = AaxInstance::create(module, rate, channels, error);
-    EXPECT_NE(instance, nullptr) << error;
-    return instance;
-}
-
-// Waits, bounded, for something the plug-in does on its own message thread.
-bool eventually(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-juce::AudioBuffer<float> sweep(double rate, double seconds, int channels)
-{
-    return grelvane::host::generateSignal(grelvane::host::Signal::sweep, rate, seconds, channels, 0.5f,
-                                          220.0);
-}
 
 // The logged calls that begin with prefix ("Kind#n.operation").
 std::vector<std::string> callsStartingWith(const aaxtest::FakeHost& host, const std::string& prefix)
@@ -364,10 +329,13 @@ TEST(AaxBundle, LatencyFollowsTheOversamplingChoice)
         // Each plug-in reports the change from its own message thread: the
         // AAX one through the controller.
         const bool off = std::string(choice) == "Off";
-        EXPECT_TRUE(eventually([&] {
-            const int32_t latency = instance->latency();
-            return latency == vst3->getProcessorLatency() && off == (latency == 0);
-        })) << instance->latency() << " against " << vst3->getProcessorLatency();
+        EXPECT_TRUE(eventually(
+            [&]
+            {
+                const int32_t latency = instance->latency();
+                return latency == vst3->getProcessorLatency() && off == (latency == 0);
+            }))
+            << instance->latency() << " against " << vst3->getProcessorLatency();
         latencies[choice] = instance->latency();
     }
     EXPECT_EQ(latencies["Off"], 0);
@@ -377,27 +345,6 @@ TEST(AaxBundle, LatencyFollowsTheOversamplingChoice)
 
 namespace
 {
-// The state blob of a 'juce' chunk with the MIDI mappings given (the
-// element's XML text) in place of any it had.
-Chunk withMidiMappings(const Chunk& state, const char* mappings)
-{
-    const auto* header = state.header();
-    auto xml = juce::AudioProcessor::getXmlFromBinary(AAX_ChunkData(header), header->size);
-    xml->deleteAllChildElementsWithTagName("MIDI_MAPPINGS");
-    xml->addChildElement(juce::parseXML(mappings).release());
-    juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary(*xml, blob);
-
-    Chunk changed;
-    changed.type = state.type;
-    changed.record.resize(sizeof(AAX_ChunkRecord) + blob.getSize());
-    std::copy(state.record.begin(), state.record.begin() + sizeof(AAX_ChunkRecord), changed.record.begin());
-    const auto* bytes = static_cast<const uint8_t*>(blob.getData());
-    std::copy(bytes, bytes + blob.getSize(), changed.record.end() - static_cast<std::ptrdiff_t>(blob.getSize()));
-    reinterpret_cast<AAX_ChunkRecord*>(changed.record.data())->size = static_cast<int32_t>(blob.getSize());
-    return changed;
-}
-
 const Chunk* chunkOfType(const std::vector<Chunk>& chunks, const char (&type)[5])
 {
     for (const Chunk& chunk : chunks)

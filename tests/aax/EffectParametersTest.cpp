@@ -157,7 +157,8 @@ TEST(EffectParameters, InitializeRunsTheHookAndLeavesTheMasterBypassOutOfTheChun
         EXPECT_EQ(count, 0);
     }
     // Every host service the wrappers held has been given back.
-    EXPECT_EQ(host.heldObjects(), (std::vector<std::string>{"HostServices#1=1", "HostServices#2=1", "HostServices#3=1"}));
+    EXPECT_EQ(host.heldObjects(),
+              (std::vector<std::string>{"HostServices#1=1", "HostServices#2=1", "HostServices#3=1"}));
 }
 
 TEST(EffectParameters, InitializeWithoutBypassFailingHookOrFailingCount)

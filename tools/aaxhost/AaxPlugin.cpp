@@ -239,6 +239,7 @@ bool AaxInstance::initialise(std::string& error)
                 break;
             case Kind::dataPort:
                 ports.push_back({field.index, std::vector<uint8_t>(std::max<uint32_t>(field.size, 8), 0)});
+                posted.push_back(ports.back());
                 context[field.index] = ports.back().bytes.data();
                 break;
             case Kind::privateData:
@@ -340,16 +341,25 @@ int AaxInstance::confirmRequests()
     for (const auto& [id, value] : requests)
         parameters->UpdateParameterNormalizedValue(id.c_str(), value, 0);
     parameters->GenerateCoefficients();
-    for (Port& port : ports)
+    const std::lock_guard<std::mutex> guard(postedLock);
+    for (Port& port : posted)
     {
-        const std::vector<uint8_t> posted = instanceHost->controller().packet(port.index);
-        std::copy_n(posted.begin(), std::min(posted.size(), port.bytes.size()), port.bytes.begin());
+        const std::vector<uint8_t> packet = instanceHost->controller().packet(port.index);
+        std::copy_n(packet.begin(), std::min(packet.size(), port.bytes.size()), port.bytes.begin());
     }
     return static_cast<int>(requests.size());
 }
 
 void AaxInstance::process(float* const* audio, int numSamples, const std::vector<AAX_MidiPacket>& midi)
 {
+    // The audio thread never waits for the host's thread: packets that are
+    // being collected right now arrive with the next block.
+    if (postedLock.try_lock())
+    {
+        for (size_t i = 0; i < ports.size(); ++i)
+            std::copy(posted[i].bytes.begin(), posted[i].bytes.end(), ports[i].bytes.begin());
+        postedLock.unlock();
+    }
     std::copy_n(audio, channelPointers.size(), channelPointers.begin());
     bufferLength = numSamples;
     midiStream.count = static_cast<uint32_t>(midi.size());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -185,7 +186,12 @@ private:
         uint32_t index;
         std::vector<uint8_t> bytes;
     };
+    // What the plug-in reads: written only by process(), from the packets that
+    // confirmRequests() last collected, so that a block never sees a packet
+    // change while it runs.
     std::vector<Port> ports;
+    std::mutex postedLock;
+    std::vector<Port> posted;
     std::vector<std::vector<uint8_t>> privateBlocks;
 };
 
