@@ -14,11 +14,12 @@ cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 # Only the tests labelled "concurrency" are built here: a sanitizer build of
-# everything else would add nothing the race detector is for.
+# everything else would add nothing the race detector is for. The plug-ins and
+# the hosts are built too, for the concurrency test that drives the AAX bundle.
 tsan="$top/build/tsan"
 configure "$tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRELVANE_CHECKED=ON -DGRELVANE_SANITIZE=thread \
-    -DGRELVANE_TEST_LABELS=concurrency -DGRELVANE_BUILD_TOOLS=OFF -DGRELVANE_BUILD_BENCHMARKS=OFF \
-    -DGRELVANE_BUILD_PLUGINS=OFF
+    -DGRELVANE_TEST_LABELS=concurrency -DGRELVANE_BUILD_TOOLS=ON "-DGRELVANE_TOOLS=host;aaxhost" \
+    -DGRELVANE_BUILD_PLUGINS=ON -DGRELVANE_BUILD_BENCHMARKS=OFF
 cmake --build "$tsan" -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir "$tsan" --output-on-failure -j "$jobs" -L concurrency

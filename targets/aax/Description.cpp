@@ -37,7 +37,6 @@ constexpr int32_t audioSuitePluginTypeProperty = 14;
 constexpr int32_t canBypassProperty = 60;
 constexpr int32_t inputLayoutProperty = 51;
 constexpr int32_t outputLayoutProperty = 52;
-constexpr int32_t sideChainProperty = 116;
 constexpr int32_t multiMonoProperty = 304;
 constexpr int32_t observesTransportProperty = 309;
 // Meter properties.

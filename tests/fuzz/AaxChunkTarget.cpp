@@ -65,22 +65,32 @@ public:
         if (auto failure = check(); !failure.empty())
             return "after the chunk: " + failure;
 
-        // Whatever was accepted saves as chunks that restore to themselves.
+        // Whatever was accepted saves as chunks that bring back the same
+        // processor state and the same values as the host sees them. (The
+        // controls chunk itself need not come back byte for byte: it holds the
+        // values the host confirmed, which the processor may have rounded to
+        // its steps, and is restored before the state chunk that rounds them.)
         const auto saved = instance->saveChunks();
+        const auto values = hostValues();
         if (instance->restoreChunks(saved) != AAX_SUCCESS)
             return "the saved chunks do not restore";
         const auto savedAgain = instance->saveChunks();
-        if (saved.size() != savedAgain.size())
-            return "another number of chunks after restoring the saved ones";
-        for (size_t i = 0; i < saved.size(); ++i)
-            if (saved[i].record != savedAgain[i].record)
-                return "chunk " + std::to_string(i) + " does not restore to itself";
-        if (!instance->compareChunk(saved.front()))
-            return "the controls chunk does not compare equal to the state it came from";
+        if (saved.size() != savedAgain.size() || saved.back().record != savedAgain.back().record)
+            return "the saved state chunk does not restore to itself";
+        if (hostValues() != values)
+            return "the values the host sees changed when the saved chunks were restored";
         return check();
     }
 
 private:
+    std::vector<double> hostValues() const
+    {
+        std::vector<double> values;
+        for (const auto& parameter : instance->describeParameters())
+            values.push_back(parameter.value);
+        return values;
+    }
+
     // Every parameter within 0..1 and a block processed now finite.
     std::string check()
     {
