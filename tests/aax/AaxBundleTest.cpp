@@ -142,6 +142,33 @@ TEST(AaxBundle, ExportsAndRegistrationDescribeTheEffectFieldByField)
     EXPECT_EQ(module->liveObjects(), 0);
 }
 
+TEST(AaxBundle, IsShapedLikeTheVst3Bundle)
+{
+    // The binary in Contents/<architecture>/, the editor's pictures in
+    // Contents/Resources, the same files as the VST3 bundle carries.
+    const juce::File aax(bundle);
+    const juce::File binary(findBinary(bundle));
+    EXPECT_EQ(binary.getFileName(), "Grelvane.so");
+    EXPECT_EQ(binary.getParentDirectory().getParentDirectory(), aax.getChildFile("Contents"));
+    EXPECT_EQ(binary.getParentDirectory().getFileName(),
+              juce::File(findBinary(vst3Bundle.getFullPathName().toStdString()))
+                  .getParentDirectory()
+                  .getFileName());
+
+    const auto picturesOf = [](const juce::File& resources)
+    {
+        juce::StringArray names;
+        for (const auto& file : resources.findChildFiles(juce::File::findFiles, true))
+            names.add(file.getRelativePathFrom(resources));
+        names.sort(false);
+        return names;
+    };
+    const auto aaxPictures = picturesOf(aax.getChildFile("Contents/Resources"));
+    EXPECT_EQ(aaxPictures.size(), 212);
+    EXPECT_TRUE(aaxPictures.contains("Grelvane_Base.png"));
+    EXPECT_EQ(aaxPictures, picturesOf(vst3Bundle.getChildFile("Contents/Resources")));
+}
+
 TEST(AaxBundle, OnlyLayoutsTheHostTakesAreDescribed)
 {
     // A host that reports its layouts by property and refuses mono.
