@@ -20,6 +20,7 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel) noexcept
 {
     algorithm = newAlgorithm;
     model = clampModel(newAlgorithm, newModel);
+    shape = getModelFunction(algorithm, model);
 
     constexpr double widthOfStep = step;
     values[0] = 0.0f;
@@ -38,11 +39,6 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel) noexcept
 
     curveAtLowEnd = evaluateModel(algorithm, model, -range);
     curveAtHighEnd = evaluateModel(algorithm, model, range);
-}
-
-float AntiderivativeTable::evaluateAtMidpoint(float x) const noexcept
-{
-    return evaluateModel(algorithm, model, x);
 }
 
 namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/WaveshaperModels.h"
+
 #include <array>
 #include <cmath>
 
@@ -47,8 +49,11 @@ public:
         const float delta = current - previous;
         if (std::abs(delta) > minimumDifference)
             return (currentIntegral - previousIntegral) / delta;
-        return evaluateAtMidpoint((previous + current) * 0.5f);
+        return evaluate((previous + current) * 0.5f);
     }
+
+    // The model itself at x.
+    float evaluate(float x) const noexcept { return shape(x); }
 
     int getAlgorithm() const noexcept { return algorithm; }
     int getModel() const noexcept { return model; }
@@ -57,10 +62,9 @@ public:
     float getEntry(int i) const noexcept { return values[static_cast<std::size_t>(i)]; }
 
 private:
-    float evaluateAtMidpoint(float x) const noexcept;
-
     int algorithm = 0;
     int model = 0;
+    ShaperFunction shape = nullptr;
     std::array<float, numEntries> values{};
     float curveAtLowEnd = 0.0f;
     float curveAtHighEnd = 0.0f;

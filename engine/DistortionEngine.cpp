@@ -3,6 +3,7 @@
 #include "engine/WaveshaperModels.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
@@ -34,6 +35,32 @@ void takeChange(const grelvane::CountedValue& value, std::uint32_t& seen, bool a
         seen = snapshot.changes;
         apply(snapshot.value);
     }
+}
+
+// True when the coefficients pass the input through unchanged from a state
+// of 0, and leave the state at 0: b0 = 1, b1 = a1 and b2 = a2, exactly.
+bool isNeutral(const juce::dsp::IIR::Coefficients<float>& coefficients) noexcept
+{
+    if (coefficients.getFilterOrder() != 2)
+        return false;
+    const float* c = coefficients.getRawCoefficients();
+    return c[0] == 1.0f && c[1] == c[3] && c[2] == c[4];
+}
+
+// True when no sample of the block is infinite or NaN.
+bool allFinite(const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    // On the bits, so that it vectorises: an all-ones exponent is Inf or NaN.
+    constexpr std::uint32_t exponent = 0x7f800000u;
+    std::uint32_t bad = 0;
+    for (std::size_t c = 0; c < block.getNumChannels(); ++c)
+    {
+        const float* samples = block.getChannelPointer(c);
+        for (std::size_t n = 0; n < block.getNumSamples(); ++n)
+            bad |=
+                static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(samples[n]) & exponent) == exponent);
+    }
+    return bad == 0;
 }
 
 std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler(int numChannels, int numStages)
@@ -78,8 +105,11 @@ void DistortionEngine::prepare(double newSampleRate, int newMaxBlockSize, int ne
     dcCoefficient = static_cast<float>(1.0 - twoPiTimesTenHz / sampleRate);
     dcPrevInput.fill(0.0f);
     dcPrevOutput.fill(0.0f);
+    focusAtRest = toneLowAtRest = toneHighAtRest = true;
 
-    // Everything stored so far, the factor included, applies now.
+    // Everything stored so far, the factor included, applies now; the state
+    // is fresh, so a reset asked for before adds nothing.
+    applied.resets = resetRequests.load(std::memory_order_acquire);
     applyPendingChanges(true);
 
     latency2x.store(juce::roundToInt(oversampler2x->getLatencyInSamples()));
@@ -100,6 +130,11 @@ int DistortionEngine::getLatencySamples() const noexcept
         default:
             return 0;
     }
+}
+
+void DistortionEngine::reset() noexcept
+{
+    resetRequests.fetch_add(1, std::memory_order_release);
 }
 
 //==============================================================================
@@ -152,13 +187,18 @@ void DistortionEngine::setModuleOutput(int module, float dB) noexcept
 void DistortionEngine::setModuleBand(int module, float loHz, float hiHz) noexcept
 {
     auto& band = controls(module).band;
-    const auto [low, high] = DistortionModule::applyBandRule(moduleRateForBandRule(), loHz, hiHz);
     const auto [storedLow, storedHigh] = band.load();
 
-    if (grelvane::approximatelyEqual(low, storedLow) && grelvane::approximatelyEqual(high, storedHigh))
+    if (grelvane::approximatelyEqual(loHz, storedLow) && grelvane::approximatelyEqual(hiHz, storedHigh))
         return;
 
-    band.store(low, high);
+    band.store(loHz, hiHz);
+}
+
+std::pair<float, float> DistortionEngine::getModuleBand(int module) const noexcept
+{
+    const auto [low, high] = controls(module).band.load();
+    return DistortionModule::applyBandRule(moduleRateForBandRule(), low, high);
 }
 
 void DistortionEngine::setModuleModel(int module, int model) noexcept
@@ -191,6 +231,10 @@ void DistortionEngine::applyPendingChanges(bool everything) noexcept
             for (int m = 0; m < numModules; ++m)
                 applyModuleChanges(m, true);
         prepareModules();
+
+        // The oversampler coming into use still holds the audio of its last use.
+        if (auto* oversampler = activeOversampler())
+            oversampler->reset();
     }
 
     takeChange(lowCutHz, applied.lowCut, everything, [this](float v) { updateLowCut(v); });
@@ -200,6 +244,15 @@ void DistortionEngine::applyPendingChanges(bool everything) noexcept
 
     for (int m = 0; m < numModules; ++m)
         applyModuleChanges(m, false);
+
+    // After the changes, so that the ramps they start land on their targets.
+    if (const auto resets = resetRequests.load(std::memory_order_acquire); resets != applied.resets)
+    {
+        applied.resets = resets;
+        clearState();
+    }
+
+    skipNeutralStages = shortcuts.load(std::memory_order_relaxed);
 }
 
 void DistortionEngine::applyModuleChanges(int m, bool everything) noexcept
@@ -262,6 +315,22 @@ void DistortionEngine::prepareModules() noexcept
         module.prepare(spec);
 }
 
+void DistortionEngine::clearState() noexcept
+{
+    lowCutFilter.reset();
+    highCutFilter.reset();
+    for (auto* shelf : {&focusShelf, &toneLowShelf, &toneHighShelf})
+        shelf->reset();
+    focusAtRest = toneLowAtRest = toneHighAtRest = true;
+    for (auto* oversampler : {oversampler2x.get(), oversampler4x.get()})
+        if (oversampler != nullptr)
+            oversampler->reset();
+    for (auto& module : modules)
+        module.reset();
+    dcPrevInput.fill(0.0f);
+    dcPrevOutput.fill(0.0f);
+}
+
 juce::dsp::Oversampling<float>* DistortionEngine::activeOversampler() const noexcept
 {
     switch (applied.oversamplingFactor)
@@ -299,25 +368,104 @@ void DistortionEngine::processPiece(juce::dsp::AudioBlock<float> block) noexcept
 {
     processCutFilters(block);
     const juce::dsp::ProcessContextReplacing<float> context(block);
-    focusShelf.process(context);
+    processShelf(focusShelf, focusAtRest, context);
 
     if (auto* oversampler = activeOversampler())
     {
         auto upsampled =
             oversampler->processSamplesUp(block).getSubsetChannelBlock(0, block.getNumChannels());
-        for (auto& module : modules)
-            module.process(upsampled);
+        processModules(upsampled);
         oversampler->processSamplesDown(block);
     }
     else
     {
-        for (auto& module : modules)
-            module.process(block);
+        processModules(block);
     }
 
-    toneLowShelf.process(context);
-    toneHighShelf.process(context);
+    processShelf(toneLowShelf, toneLowAtRest, context);
+    processShelf(toneHighShelf, toneHighAtRest, context);
     processDcBlocker(block);
+    recoverFromNonFiniteValues(block);
+}
+
+void DistortionEngine::processShelf(Shelf& shelf, bool& atRest,
+                                    const juce::dsp::ProcessContextReplacing<float>& context) noexcept
+{
+    if (atRest && isNeutral(*shelf.state))
+    {
+        // From a state of 0 a neutral shelf gives its input back and stays at 0.
+        if (!skipNeutralStages)
+            shelf.process(context);
+        return;
+    }
+
+    shelf.process(context);
+    atRest = false;
+}
+
+void DistortionEngine::processModules(juce::dsp::AudioBlock<float>& block) noexcept
+{
+    if (!skipNeutralStages)
+    {
+        for (auto& module : modules)
+            module.process(block);
+        return;
+    }
+
+    // Which idle modules can take over the crossover state of an earlier one,
+    // decided on the states as the block starts. Modules from runStart on all
+    // see this block's content as their input: everything between them is
+    // idle and transparent.
+    std::array<int, numModules> leaderOf{};
+    std::size_t runStart = 0;
+    for (std::size_t k = 0; k < modules.size(); ++k)
+    {
+        leaderOf[k] = -1;
+        if (!modules[k].isIdle())
+        {
+            runStart = k + 1;
+            continue;
+        }
+        for (std::size_t j = runStart; j < k; ++j)
+            if (leaderOf[j] < 0 && modules[k].canFollow(modules[j]))
+            {
+                leaderOf[k] = static_cast<int>(j);
+                break;
+            }
+        if (!modules[k].isTransparent())
+            runStart = k + 1;
+    }
+
+    for (std::size_t k = 0; k < modules.size(); ++k)
+    {
+        auto& module = modules[k];
+        if (!module.isIdle())
+            module.process(block);
+        else if (leaderOf[k] >= 0)
+            module.followIdle(modules[static_cast<std::size_t>(leaderOf[k])], block);
+        else
+            module.processIdle(block);
+    }
+}
+
+void DistortionEngine::recoverFromNonFiniteValues(juce::dsp::AudioBlock<float>& block) noexcept
+{
+    // A value that is not finite reaches the block's output from wherever it
+    // arose, unless it is still inside a module at the block's end or the
+    // module is idle (its state never reaches the output): so both are checked.
+    const bool modulesFinite = std::all_of(modules.begin(), modules.end(),
+                                           [](const DistortionModule& m) { return m.hasFiniteState(); });
+    if (modulesFinite && allFinite(block))
+        return;
+
+    clearState();
+    for (std::size_t c = 0; c < block.getNumChannels(); ++c)
+    {
+        float* samples = block.getChannelPointer(c);
+        for (std::size_t n = 0; n < block.getNumSamples(); ++n)
+            if (!std::isfinite(samples[n]))
+                samples[n] = 0.0f;
+    }
 }
 
 void DistortionEngine::processCutFilters(juce::dsp::AudioBlock<float>& block) noexcept

@@ -16,13 +16,20 @@
 // blocker.
 //
 // Threads. prepare() and process() run on one thread at a time (the host never
-// overlaps them). Every setter may be called from any thread at any time,
-// process() included: a setter clamps its value and publishes it through an
-// atomic word, and process() applies what changed at the start of the next
-// block, on the audio thread. The setters and process() take no lock and
-// allocate nothing; the models' antiderivative tables are built once for the
-// whole program, so a model change only swaps a pointer and a change of
+// overlaps them). Every setter, and reset(), may be called from any thread at
+// any time, process() included: a setter clamps its value and publishes it
+// through an atomic word, and process() applies what changed at the start of
+// the next block, on the audio thread. The setters and process() take no lock
+// and allocate nothing; the models' antiderivative tables are built once for
+// the whole program, so a model change only swaps a pointer and a change of
 // oversampling factor only re-prepares the modules' filters and smoothers.
+//
+// Work that cannot change the output is skipped: an idle module (mix resting
+// at 0) only keeps its state in step, idle modules whose crossovers would run
+// alike share one computation, and shelves at a neutral setting whose state
+// is at rest are not run. Samples that are not finite never outlive the
+// block: when a block leaves any state or output sample that is not finite,
+// the engine clears its state and those samples become 0.
 class DistortionEngine
 {
 public:
@@ -52,6 +59,16 @@ public:
     // before the first prepare and without oversampling.
     int getLatencySamples() const noexcept;
 
+    // Clears every filter, oversampler, module and DC blocker state and lets
+    // the ramps land on their targets, as when the host stops and restarts
+    // its transport; the settings stay. Takes effect at the start of the next
+    // block; any thread.
+    void reset() noexcept;
+
+    // With false, every stage runs in full even where that cannot change the
+    // output (for tests and measurements); the output is the same either way.
+    void setShortcuts(bool enabled) noexcept { shortcuts.store(enabled, std::memory_order_relaxed); }
+
     // Called, on the thread that changed the factor, after every change of the
     // oversampling factor while prepared. Assign it before the engine is shared.
     std::function<void()> onLatencyChanged;
@@ -66,7 +83,10 @@ public:
     void setOversampling(int choice);
 
     // Module settings, for a module index 0..5 (not checked): drive and output
-    // in dB, mix as a fraction 0..1, band edges in Hz, model index.
+    // in dB, mix as a fraction 0..1, band edges in Hz, model index. The band
+    // edges are kept as requested and go through the band rule against the
+    // module rate whenever the request or the rate changes, so the edges in
+    // use do not depend on the order of a band and a factor change.
     void setModuleDrive(int module, float dB) noexcept;
     void setModuleMix(int module, float amount) noexcept;
     void setModuleOutput(int module, float dB) noexcept;
@@ -82,7 +102,8 @@ public:
     float getModuleDrive(int module) const noexcept { return controls(module).driveGain.get(); }
     float getModuleMix(int module) const noexcept { return controls(module).mixAmount.get(); }
     float getModuleOutput(int module) const noexcept { return controls(module).outputGain.get(); }
-    std::pair<float, float> getModuleBand(int module) const noexcept { return controls(module).band.load(); }
+    // The band edges after the band rule at the current module rate.
+    std::pair<float, float> getModuleBand(int module) const noexcept;
     int getModuleModel(int module) const noexcept
     {
         return controls(module).model.load(std::memory_order_acquire);
@@ -120,6 +141,7 @@ private:
         std::uint32_t focus = 0;
         int oversamplingFactor = 0;
         std::uint32_t oversamplingChanges = 0;
+        std::uint32_t resets = 0;
 
         struct Module
         {
@@ -146,9 +168,14 @@ private:
     void updateFocus(float amount) noexcept;
     void updateTone(float amount) noexcept;
     void prepareModules() noexcept;
+    void clearState() noexcept;
     void processPiece(juce::dsp::AudioBlock<float> block) noexcept;
     void processCutFilters(juce::dsp::AudioBlock<float>& block) noexcept;
+    void processShelf(Shelf& shelf, bool& atRest,
+                      const juce::dsp::ProcessContextReplacing<float>& context) noexcept;
+    void processModules(juce::dsp::AudioBlock<float>& block) noexcept;
     void processDcBlocker(juce::dsp::AudioBlock<float>& block) noexcept;
+    void recoverFromNonFiniteValues(juce::dsp::AudioBlock<float>& block) noexcept;
     juce::dsp::Oversampling<float>* activeOversampler() const noexcept;
 
     // Published by the setters (any thread).
@@ -162,6 +189,8 @@ private:
     grelvane::CountedValue toneAmount{0.0f};
     grelvane::CountedValue focusAmount{0.0f};
     std::array<ModuleControls, numModules> moduleControls;
+    std::atomic<std::uint32_t> resetRequests{0};
+    std::atomic<bool> shortcuts{true};
 
     // Owned by the thread that prepares and processes.
     double sampleRate = 44100.0;
@@ -171,6 +200,12 @@ private:
     std::array<float, maxChannels> dcPrevInput{};
     std::array<float, maxChannels> dcPrevOutput{};
     Applied applied;
+    bool skipNeutralStages = true; // the shortcuts, as this block sees them
+    // Whether a shelf's state is known to be exactly 0: then a neutral shelf
+    // passes its input unchanged and keeps it 0, so it need not run.
+    bool focusAtRest = true;
+    bool toneLowAtRest = true;
+    bool toneHighAtRest = true;
     juce::dsp::StateVariableTPTFilter<float> lowCutFilter;
     juce::dsp::StateVariableTPTFilter<float> highCutFilter;
     Shelf focusShelf;

@@ -3,6 +3,8 @@
 #include "engine/WaveshaperModels.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace
 {
@@ -13,6 +15,24 @@ void restartRamp(DistortionModule::Smoother& smoother, float value) noexcept
     if (value == smoother.getTargetValue())
         smoother.setTargetValue(value == 0.0f ? 1.0f : 0.0f);
     smoother.setTargetValue(value);
+}
+
+// The value the smoother gives for the last of the next n samples, having
+// advanced exactly as n calls of getNextValue() would.
+float advance(DistortionModule::Smoother& smoother, std::size_t numSamples) noexcept
+{
+    if (!smoother.isSmoothing())
+        return smoother.getTargetValue();
+
+    float value = smoother.getCurrentValue();
+    for (std::size_t n = 0; n < numSamples; ++n)
+        value = smoother.getNextValue();
+    return value;
+}
+
+bool sameBits(float a, float b) noexcept
+{
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 } // namespace
 
@@ -33,11 +53,6 @@ void DistortionModule::setAlgorithm(int newAlgorithm)
 void DistortionModule::prepare(const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-    bandLowFilter.prepare(spec);
-    bandHighFilter.prepare(spec);
-
-    for (auto* smoother : {&driveGain, &mixAmount, &outputGain})
-        smoother->reset(sampleRate, rampSeconds);
 
     for (auto& bank : tapeEq)
         bank.updateCoefficients(sampleRate);
@@ -45,8 +60,15 @@ void DistortionModule::prepare(const juce::dsp::ProcessSpec& spec)
     prepared = true;
     updateBandFilters();
     selectAntiderivativeTable();
-    bandLowFilter.reset();
-    bandHighFilter.reset();
+    reset();
+}
+
+void DistortionModule::reset() noexcept
+{
+    for (auto* smoother : {&driveGain, &mixAmount, &outputGain})
+        smoother->reset(sampleRate, rampSeconds);
+
+    crossover.reset();
     clearShaperState();
 }
 
@@ -67,8 +89,8 @@ void DistortionModule::setOutputTarget(float gain) noexcept
 
 void DistortionModule::setBand(float lowHz, float highHz) noexcept
 {
-    bandLowHz = lowHz;
-    bandHighHz = highHz;
+    requestedLowHz = lowHz;
+    requestedHighHz = highHz;
     updateBandFilters();
 }
 
@@ -79,17 +101,18 @@ void DistortionModule::setModel(int newModel) noexcept
 
     // The last driven samples stay; their antiderivatives come from the new curve.
     for (std::size_t c = 0; c < maxChannels; ++c)
+    {
         previousIntegral[c] = antiderivativeTable->lookup(previousInput[c]);
+        lastMidpoint[c] = 0.0f;
+        lastMidpointValue[c] = antiderivativeTable->evaluate(0.0f);
+    }
 }
 
 void DistortionModule::updateBandFilters() noexcept
 {
-    if (!prepared)
-        return;
-
-    const auto [low, high] = applyBandRule(sampleRate, bandLowHz, bandHighHz);
-    bandLowFilter.setCutoffFrequency(low);
-    bandHighFilter.setCutoffFrequency(high);
+    std::tie(bandLowHz, bandHighHz) = applyBandRule(sampleRate, requestedLowHz, requestedHighHz);
+    if (prepared)
+        crossover.setEdges(sampleRate, bandLowHz, bandHighHz);
 }
 
 std::pair<float, float> DistortionModule::applyBandRule(double moduleRate, float lowHz, float highHz) noexcept
@@ -117,32 +140,69 @@ void DistortionModule::clearShaperState() noexcept
 
     previousInput.fill(0.0f);
     previousIntegral.fill(antiderivativeTable->lookup(0.0f));
+    lastMidpoint.fill(0.0f);
+    lastMidpointValue.fill(antiderivativeTable->evaluate(0.0f));
+    lastBand.fill(0.0f);
 }
+
+bool DistortionModule::hasFiniteState() const noexcept
+{
+    if (!crossover.isFinite())
+        return false;
+
+    // An equaliser not in use keeps the state it was last checked with.
+    for (std::size_t c = 0; c < maxChannels; ++c)
+        if (!std::isfinite(previousInput[c]) || !std::isfinite(previousIntegral[c]) ||
+            !std::isfinite(lastMidpoint[c]) || !std::isfinite(lastMidpointValue[c]) ||
+            (usesTapeEq() && !tapeEq[c].hasFiniteState()))
+            return false;
+    return true;
+}
+
+namespace
+{
+// The channels of a block that a module processes: at most two.
+struct Channels
+{
+    explicit Channels(juce::dsp::AudioBlock<float>& block) noexcept
+        : count(std::min<std::size_t>(block.getNumChannels(), DistortionModule::maxChannels))
+        , numSamples(block.getNumSamples())
+    {
+        for (std::size_t c = 0; c < count; ++c)
+            pointers[c] = block.getChannelPointer(c);
+    }
+
+    std::array<float*, DistortionModule::maxChannels> pointers{};
+    std::size_t count;
+    std::size_t numSamples;
+};
+} // namespace
 
 void DistortionModule::process(juce::dsp::AudioBlock<float>& block) noexcept
 {
-    const auto numSamples = block.getNumSamples();
-    std::array<float*, maxChannels> channels{};
-    const auto numChannels = std::min<std::size_t>(block.getNumChannels(), maxChannels);
-
-    for (std::size_t c = 0; c < numChannels; ++c)
-        channels[c] = block.getChannelPointer(c);
-
-    if (numChannels == 2)
-        processFrames<2>(channels.data(), numSamples);
-    else if (numChannels == 1)
-        processFrames<1>(channels.data(), numSamples);
+    const Channels channels(block);
+    if (channels.count == 2)
+#if GRELVANE_SSE2
+        processStereo(channels.pointers[0], channels.pointers[1], channels.numSamples);
+#else
+        processFrames<2>(channels.pointers.data(), channels.numSamples);
+#endif
+    else if (channels.count == 1)
+        processFrames<1>(channels.pointers.data(), channels.numSamples);
 }
 
 template <int numChannels>
 void DistortionModule::processFrames(float* const* channels, std::size_t numSamples) noexcept
 {
-    // The per-sample state lives in locals for the block: the crossovers are
-    // calls the compiler cannot see into, and would make it reload every member.
+    // The per-sample state lives in locals for the block, where the compiler
+    // can keep it in registers; the two channels run side by side.
     const auto& table = *antiderivativeTable;
-    const bool studioTape = algorithm == 1 && model == 1;
+    const bool studioTape = usesTapeEq();
+    auto band = crossover.getState();
     auto previous = previousInput;
     auto integralOfPrevious = previousIntegral;
+    auto midpoint = lastMidpoint;
+    auto midpointValue = lastMidpointValue;
 
     const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
     {
@@ -152,22 +212,33 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
             float& sample = channels[c][n];
             const float x = sample;
 
-            // Fourth-order high-pass at the low edge, then low-pass at the high edge.
-            float unusedLow = 0.0f;
-            float aboveLowEdge = 0.0f;
-            float band = 0.0f;
-            float unusedHigh = 0.0f;
-            bandLowFilter.processSample(c, x, unusedLow, aboveLowEdge);
-            bandHighFilter.processSample(c, aboveLowEdge, band, unusedHigh);
-
-            const float equalised = studioTape ? static_cast<float>(tapeEq[ch].processSample(band)) : band;
+            const float clean = crossover.processSample(band[ch], x);
+            const float equalised = studioTape ? static_cast<float>(tapeEq[ch].processSample(clean)) : clean;
             const float driven = equalised * drive;
             const float integral = table.lookup(driven);
-            const float shaped = table.shapeStep(previous[ch], integralOfPrevious[ch], driven, integral);
+
+            // First-order antiderivative anti-aliasing; two driven samples too
+            // close for the difference quotient take the model at their midpoint.
+            float shaped = 0.0f;
+            const float delta = driven - previous[ch];
+            if (std::abs(delta) > grelvane::AntiderivativeTable::minimumDifference)
+            {
+                shaped = (integral - integralOfPrevious[ch]) / delta;
+            }
+            else
+            {
+                const float at = (previous[ch] + driven) * 0.5f;
+                if (!sameBits(at, midpoint[ch]))
+                {
+                    midpoint[ch] = at;
+                    midpointValue[ch] = table.evaluate(at);
+                }
+                shaped = midpointValue[ch];
+            }
             previous[ch] = driven;
             integralOfPrevious[ch] = integral;
 
-            sample = ((shaped - band) * mix + x) * output;
+            sample = ((shaped - clean) * mix + x) * output;
         }
     };
 
@@ -191,6 +262,275 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
             processFrame(n, drive, mix, output);
     }
 
+    crossover.getState() = band;
     previousInput = previous;
     previousIntegral = integralOfPrevious;
+    lastMidpoint = midpoint;
+    lastMidpointValue = midpointValue;
+}
+
+void DistortionModule::processIdle(juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const Channels channels(block);
+    if (channels.numSamples == 0)
+        return;
+
+    if (channels.count == 2)
+#if GRELVANE_SSE2
+        processIdleStereo(channels.pointers[0], channels.pointers[1], channels.numSamples);
+#else
+        processIdleFrames<2>(channels.pointers.data(), channels.numSamples);
+#endif
+    else if (channels.count == 1)
+        processIdleFrames<1>(channels.pointers.data(), channels.numSamples);
+
+    applyOutputGain(channels.pointers.data(), channels.count, channels.numSamples);
+}
+
+template <int numChannels>
+void DistortionModule::processIdleFrames(float* const* channels, std::size_t numSamples) noexcept
+{
+    auto band = crossover.getState();
+    std::array<float, maxChannels> clean{};
+    std::array<float, maxChannels> equalised{};
+
+    if (usesTapeEq())
+    {
+        for (std::size_t n = 0; n < numSamples; ++n)
+            for (std::size_t c = 0; c < numChannels; ++c)
+            {
+                clean[c] = crossover.processSample(band[c], channels[c][n]);
+                equalised[c] = static_cast<float>(tapeEq[c].processSample(clean[c]));
+            }
+    }
+    else
+    {
+        for (std::size_t n = 0; n < numSamples; ++n)
+            for (std::size_t c = 0; c < numChannels; ++c)
+                clean[c] = crossover.processSample(band[c], channels[c][n]);
+        equalised = clean;
+    }
+
+    crossover.getState() = band;
+    lastBand = clean;
+    keepShaperInStep(equalised, advanceDrive(numSamples), numChannels);
+}
+
+#if GRELVANE_SSE2
+namespace
+{
+__m128 loadPair(const float* left, const float* right, std::size_t n) noexcept
+{
+    return _mm_unpacklo_ps(_mm_load_ss(left + n), _mm_load_ss(right + n));
+}
+
+float lane1(__m128 v) noexcept
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+__m128 pair(const std::array<float, DistortionModule::maxChannels>& values) noexcept
+{
+    return _mm_setr_ps(values[0], values[1], 0.0f, 0.0f);
+}
+
+void store(std::array<float, DistortionModule::maxChannels>& values, __m128 v) noexcept
+{
+    values[0] = _mm_cvtss_f32(v);
+    values[1] = lane1(v);
+}
+
+__m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+}
+
+// AntiderivativeTable::lookup for the two lanes, each lane exactly as it
+// would compute alone.
+__m128 lookupStereo(const grelvane::AntiderivativeTable& table, __m128 v) noexcept
+{
+    using Table = grelvane::AntiderivativeTable;
+    const __m128 range = _mm_set1_ps(Table::range);
+    const __m128 minusRange = _mm_set1_ps(-Table::range);
+
+    const __m128 belowLow = _mm_cmpngt_ps(v, minusRange); // NaN too, as in lookup()
+    const __m128 aboveHigh = _mm_cmpge_ps(v, range);
+    const __m128 low = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, range), _mm_set1_ps(table.getCurveAtLowEnd())),
+                                  _mm_set1_ps(table.getEntry(0)));
+    const __m128 high = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(v, range), _mm_set1_ps(table.getCurveAtHighEnd())),
+                                   _mm_set1_ps(table.getEntry(Table::numEntries - 1)));
+
+    const __m128 q = _mm_div_ps(_mm_add_ps(v, range), _mm_set1_ps(Table::step));
+    const __m128i truncated = _mm_cvttps_epi32(q);
+    const auto clampIndex = [](int j)
+    { return j < 0 ? 0 : (j > Table::numEntries - 2 ? Table::numEntries - 2 : j); };
+    const int j0 = clampIndex(_mm_cvtsi128_si32(truncated));
+    const int j1 = clampIndex(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))));
+    const __m128 w = _mm_sub_ps(q, _mm_setr_ps(static_cast<float>(j0), static_cast<float>(j1), 0.0f, 0.0f));
+    const __m128 atJ = _mm_setr_ps(table.getEntry(j0), table.getEntry(j1), 0.0f, 0.0f);
+    const __m128 atNext = _mm_setr_ps(table.getEntry(j0 + 1), table.getEntry(j1 + 1), 0.0f, 0.0f);
+    const __m128 inside =
+        _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), w), atJ), _mm_mul_ps(w, atNext));
+
+    return select(belowLow, low, select(aboveHigh, high, inside));
+}
+} // namespace
+
+void DistortionModule::processStereo(float* left, float* right, std::size_t numSamples) noexcept
+{
+    // As processFrames(), both channels in the lanes of one register.
+    const auto& table = *antiderivativeTable;
+    const bool studioTape = usesTapeEq();
+    const auto lowEdge = crossover.lowEdgeStereo();
+    const auto highEdge = crossover.highEdgeStereo();
+    auto band = crossover.loadStereo();
+    __m128 previous = pair(previousInput);
+    __m128 integralOfPrevious = pair(previousIntegral);
+    auto midpoint = lastMidpoint;
+    auto midpointValue = lastMidpointValue;
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 threshold = _mm_set1_ps(grelvane::AntiderivativeTable::minimumDifference);
+
+    const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
+    {
+        const __m128 x = loadPair(left, right, n);
+        const __m128 clean = BandCrossover::processStereo(lowEdge, highEdge, band, x);
+        __m128 equalised = clean;
+        if (studioTape)
+            equalised = _mm_setr_ps(static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean))),
+                                    static_cast<float>(tapeEq[1].processSample(lane1(clean))), 0.0f, 0.0f);
+        const __m128 driven = _mm_mul_ps(equalised, _mm_set1_ps(drive));
+        const __m128 integral = lookupStereo(table, driven);
+
+        const __m128 delta = _mm_sub_ps(driven, previous);
+        __m128 shaped = _mm_div_ps(_mm_sub_ps(integral, integralOfPrevious), delta);
+        const int quotientLanes = _mm_movemask_ps(_mm_cmpgt_ps(_mm_andnot_ps(signBit, delta), threshold)) & 3;
+        if (quotientLanes != 3)
+        {
+            alignas(16) float lanes[4];
+            alignas(16) float at[4];
+            _mm_store_ps(lanes, shaped);
+            _mm_store_ps(at, _mm_mul_ps(_mm_add_ps(previous, driven), _mm_set1_ps(0.5f)));
+            for (std::size_t c = 0; c < maxChannels; ++c)
+                if ((quotientLanes & (1 << c)) == 0)
+                {
+                    if (!sameBits(at[c], midpoint[c]))
+                    {
+                        midpoint[c] = at[c];
+                        midpointValue[c] = table.evaluate(at[c]);
+                    }
+                    lanes[c] = midpointValue[c];
+                }
+            shaped = _mm_load_ps(lanes);
+        }
+        previous = driven;
+        integralOfPrevious = integral;
+
+        const __m128 out = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(shaped, clean), _mm_set1_ps(mix)), x),
+                                      _mm_set1_ps(output));
+        _mm_store_ss(left + n, out);
+        right[n] = lane1(out);
+    };
+
+    if (driveGain.isSmoothing() || mixAmount.isSmoothing() || outputGain.isSmoothing())
+    {
+        for (std::size_t n = 0; n < numSamples; ++n)
+        {
+            const float drive = driveGain.getNextValue();
+            const float mix = mixAmount.getNextValue();
+            const float output = outputGain.getNextValue();
+            processFrame(n, drive, mix, output);
+        }
+    }
+    else
+    {
+        const float drive = driveGain.getTargetValue();
+        const float mix = mixAmount.getTargetValue();
+        const float output = outputGain.getTargetValue();
+        for (std::size_t n = 0; n < numSamples; ++n)
+            processFrame(n, drive, mix, output);
+    }
+
+    crossover.storeStereo(band);
+    store(previousInput, previous);
+    store(previousIntegral, integralOfPrevious);
+    lastMidpoint = midpoint;
+    lastMidpointValue = midpointValue;
+}
+
+void DistortionModule::processIdleStereo(float* left, float* right, std::size_t numSamples) noexcept
+{
+    const auto lowEdge = crossover.lowEdgeStereo();
+    const auto highEdge = crossover.highEdgeStereo();
+    auto band = crossover.loadStereo();
+    __m128 clean = _mm_setzero_ps();
+    std::array<float, maxChannels> equalised{};
+
+    if (usesTapeEq())
+    {
+        for (std::size_t n = 0; n < numSamples; ++n)
+        {
+            clean = BandCrossover::processStereo(lowEdge, highEdge, band, loadPair(left, right, n));
+            equalised[0] = static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean)));
+            equalised[1] = static_cast<float>(tapeEq[1].processSample(lane1(clean)));
+        }
+    }
+    else
+    {
+        for (std::size_t n = 0; n < numSamples; ++n)
+            clean = BandCrossover::processStereo(lowEdge, highEdge, band, loadPair(left, right, n));
+        store(equalised, clean);
+    }
+
+    crossover.storeStereo(band);
+    store(lastBand, clean);
+    keepShaperInStep(equalised, advanceDrive(numSamples), maxChannels);
+}
+#endif
+
+void DistortionModule::followIdle(const DistortionModule& leader,
+                                  juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const Channels channels(block);
+    if (channels.numSamples == 0)
+        return;
+
+    crossover.getState() = leader.crossover.getState();
+    lastBand = leader.lastBand;
+    keepShaperInStep(lastBand, advanceDrive(channels.numSamples), channels.count);
+    applyOutputGain(channels.pointers.data(), channels.count, channels.numSamples);
+}
+
+float DistortionModule::advanceDrive(std::size_t numSamples) noexcept
+{
+    return advance(driveGain, numSamples);
+}
+
+void DistortionModule::keepShaperInStep(const std::array<float, maxChannels>& lastEqualised, float lastDrive,
+                                        std::size_t numChannels) noexcept
+{
+    for (std::size_t c = 0; c < numChannels; ++c)
+    {
+        previousInput[c] = lastEqualised[c] * lastDrive;
+        previousIntegral[c] = antiderivativeTable->lookup(previousInput[c]);
+    }
+}
+
+void DistortionModule::applyOutputGain(float* const* channels, std::size_t numChannels,
+                                       std::size_t numSamples) noexcept
+{
+    if (outputGain.isSmoothing())
+    {
+        for (std::size_t n = 0; n < numSamples; ++n)
+        {
+            const float gain = outputGain.getNextValue();
+            for (std::size_t c = 0; c < numChannels; ++c)
+                channels[c][n] *= gain;
+        }
+    }
+    else if (const float gain = outputGain.getTargetValue(); gain != 1.0f)
+    {
+        for (std::size_t c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::multiply(channels[c], gain, static_cast<int>(numSamples));
+    }
 }

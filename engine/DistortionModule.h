@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AntiderivativeTable.h"
+#include "engine/BandCrossover.h"
 #include "engine/TapeEqBank.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -31,12 +32,46 @@ public:
 
     // For a spec whose rate and block size already include the oversampling
     // factor. Clears all filter, equaliser and anti-aliasing state, and lets
-    // each smoother jump to its target. Allocates only when the channel count
-    // grows.
+    // each smoother jump to its target.
     void prepare(const juce::dsp::ProcessSpec& spec);
+
+    // Clears all filter, equaliser and anti-aliasing state and lets each
+    // smoother jump to its target, keeping the rate and the settings.
+    void reset() noexcept;
 
     // Distorts the block in place; channels beyond the second are left alone.
     void process(juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // While the mix rests at 0 the shaped band is multiplied by 0, so an idle
+    // module only needs to keep its state in step: the crossovers and the
+    // tape equaliser run, the drive advances and the last driven sample and
+    // its antiderivative are kept, so that a mix rising later gives exactly
+    // what full processing would. The samples are only scaled by the output
+    // gain, and not touched at all when it rests at 1 (the module is then
+    // transparent).
+    bool isIdle() const noexcept { return !mixAmount.isSmoothing() && mixAmount.getTargetValue() == 0.0f; }
+    bool isTransparent() const noexcept
+    {
+        return isIdle() && !outputGain.isSmoothing() && outputGain.getTargetValue() == 1.0f;
+    }
+
+    // Process(), for an idle module.
+    void processIdle(juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // An idle module whose crossovers would run exactly as those of an idle
+    // module before it in the block (same coefficients, same state, and the
+    // same input because every module between them is transparent) takes over
+    // the state that the other one's processIdle() just reached, instead of
+    // computing it again. Not for Studio Tape, whose equaliser needs the band
+    // sample by sample.
+    bool canFollow(const DistortionModule& leader) const noexcept
+    {
+        return !usesTapeEq() && crossover.matches(leader.crossover);
+    }
+    void followIdle(const DistortionModule& leader, juce::dsp::AudioBlock<float>& block) noexcept;
+
+    // Whether every filter, equaliser and anti-aliasing state is finite.
+    bool hasFiniteState() const noexcept;
 
     // New smoother targets. Each call starts a fresh ramp to the value (or
     // applies it at once before the first prepare): callers pass only values
@@ -45,17 +80,14 @@ public:
     void setMixTarget(float amount) noexcept;
     void setOutputTarget(float gain) noexcept;
 
-    // Edges that already went through the band rule.
+    // The requested band edges. The crossovers get them through the band rule
+    // against the module's current rate, now and after every prepare, so the
+    // edges in use never depend on whether the rate or the request came first.
     void setBand(float lowHz, float highHz) noexcept;
 
     // A model index that already went through the model rule. The
     // anti-aliasing state and the tape equaliser carry on.
     void setModel(int newModel) noexcept;
-
-    // Hands the band edges to the crossovers, clamped by the band rule against
-    // the current rate (a change of rate can leave stored edges above the new
-    // Nyquist frequency); nothing before the first prepare.
-    void updateBandFilters() noexcept;
 
     // The band rule: both edges clamped against the Nyquist frequency of the
     // module rate, the high edge kept at least 5 % above the low one.
@@ -67,6 +99,7 @@ public:
     int getAlgorithm() const noexcept { return algorithm; }
     int getModel() const noexcept { return model; }
     double getSampleRate() const noexcept { return sampleRate; }
+    // The edges in use: the requested ones after the band rule.
     float getBandLow() const noexcept { return bandLowHz; }
     float getBandHigh() const noexcept { return bandHighHz; }
     bool isPrepared() const noexcept { return prepared; }
@@ -81,19 +114,35 @@ public:
 private:
     template <int numChannels>
     void processFrames(float* const* channels, std::size_t numSamples) noexcept;
+    template <int numChannels>
+    void processIdleFrames(float* const* channels, std::size_t numSamples) noexcept;
+#if GRELVANE_SSE2
+    void processStereo(float* left, float* right, std::size_t numSamples) noexcept;
+    void processIdleStereo(float* left, float* right, std::size_t numSamples) noexcept;
+#endif
 
+    bool usesTapeEq() const noexcept
+    {
+        return algorithm == 1 && model == 1;
+    }
+    float advanceDrive(std::size_t numSamples) noexcept;
+    void applyOutputGain(float* const* channels, std::size_t numChannels, std::size_t numSamples) noexcept;
+    void keepShaperInStep(const std::array<float, maxChannels>& lastEqualised, float lastDrive,
+                          std::size_t numChannels) noexcept;
+    void updateBandFilters() noexcept;
     void selectAntiderivativeTable() noexcept;
     void clearShaperState() noexcept;
 
     int algorithm = 0;
     int model = 0;
-    juce::dsp::LinkwitzRileyFilter<float> bandLowFilter;
-    juce::dsp::LinkwitzRileyFilter<float> bandHighFilter;
+    BandCrossover crossover;
     std::array<TapeEqBank, maxChannels> tapeEq{};
     Smoother driveGain{1.0f};
     Smoother mixAmount{0.0f};
     Smoother outputGain{1.0f};
     double sampleRate = 44100.0;
+    float requestedLowHz = 20.0f;
+    float requestedHighHz = 20000.0f;
     float bandLowHz = 20.0f;
     float bandHighHz = 20000.0f;
     bool prepared = false;
@@ -104,4 +153,12 @@ private:
     // The last driven sample of each channel, and its antiderivative.
     std::array<float, maxChannels> previousInput{};
     std::array<float, maxChannels> previousIntegral{};
+
+    // The last model evaluation at a midpoint, per channel: slow or silent
+    // material often asks for the same point again.
+    std::array<float, maxChannels> lastMidpoint{};
+    std::array<float, maxChannels> lastMidpointValue{};
+
+    // The band of the last sample of the last idle block, for followers.
+    std::array<float, maxChannels> lastBand{};
 };

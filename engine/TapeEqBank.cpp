@@ -61,6 +61,13 @@ void TapeEqBank::clearState() noexcept
     }
 }
 
+bool TapeEqBank::hasFiniteState() const noexcept
+{
+    return std::all_of(sections.begin(), sections.end(),
+                       [](const TapeEqSection& s)
+                       { return std::isfinite(s.ic1eq) && std::isfinite(s.ic2eq); });
+}
+
 double TapeEqBank::processSample(double x) noexcept
 {
     for (auto& s : sections)

@@ -32,6 +32,9 @@ public:
 
     double processSample(double x) noexcept;
 
+    // Whether every integrator state is finite.
+    bool hasFiniteState() const noexcept;
+
 private:
     std::array<TapeEqSection, numSections> sections{};
 };

@@ -133,23 +133,45 @@ float analogTube(const TubeCurve& table, float x) noexcept
     return table[i] + (table[i + 1] - table[i]) * (p - static_cast<float>(i));
 }
 
-// Solves y + b * sinh(y / Vt) = x, the diode-pair clipper, with a fixed
-// number of Newton steps so that the cost per sample never varies.
+// Solves y + b * sinh(y / Vt) = x, the diode-pair clipper: the value of eight
+// Newton steps from a fixed start.
+//
+// A step depends on nothing but its input, so once an iterate repeats, the
+// rest of the eight is known without computing it: a step that changes
+// nothing has reached a fixed point, and one that returns the iterate before
+// the last has entered a cycle of two, whose members then alternate. Most
+// inputs get there within four steps; the result is the eighth iterate all
+// the same, bit for bit.
 float solveDiode(float x, float b) noexcept
 {
     constexpr float vt = 0.0453f;
-    const float s = x >= 0.0f ? 1.0f : -1.0f;
-    const float m = std::abs(x);
-    float y = s * std::min(m, vt * std::asinh(m / b));
-
-    for (int step = 0; step < 8; ++step)
+    constexpr int steps = 8;
+    const auto newtonStep = [x, b](float y)
     {
         const float w = std::clamp(y / vt, -40.0f, 40.0f);
         const float f = (std::sinh(w) * b + y) - x;
         const float d = std::cosh(w) * (b / vt) + 1.0f;
-        y = y - f / d;
+        return y - f / d;
+    };
+
+    const float s = x >= 0.0f ? 1.0f : -1.0f;
+    const float m = std::abs(x);
+    float beforeLast = s * std::min(m, vt * std::asinh(m / b)); // iterate 0
+    float last = newtonStep(beforeLast);                        // iterate 1
+    if (last == beforeLast)
+        return last;
+
+    for (int done = 2; done <= steps; ++done)
+    {
+        const float next = newtonStep(last); // iterate `done`
+        if (next == last)
+            return next;
+        if (next == beforeLast) // iterates alternate from here: even distances to the eighth repeat `next`
+            return (steps - done) % 2 == 0 ? next : last;
+        beforeLast = last;
+        last = next;
     }
-    return y;
+    return last;
 }
 
 // The catalogue.
@@ -230,6 +252,12 @@ constexpr size_t clampedModel(int algorithm, int model) noexcept
 {
     return static_cast<size_t>(std::clamp(model, 0, modelCount(algorithm) - 1));
 }
+
+// What an unknown algorithm does.
+float identity(float x) noexcept
+{
+    return x;
+}
 } // namespace
 
 int getNumModels(int algorithm) noexcept
@@ -239,9 +267,14 @@ int getNumModels(int algorithm) noexcept
 
 float evaluateModel(int algorithm, int model, float x) noexcept
 {
+    return getModelFunction(algorithm, model)(x);
+}
+
+ShaperFunction getModelFunction(int algorithm, int model) noexcept
+{
     if (!isAlgorithm(algorithm))
-        return x;
-    return algorithms[static_cast<size_t>(algorithm)].models[clampedModel(algorithm, model)](x);
+        return identity;
+    return algorithms[static_cast<size_t>(algorithm)].models[clampedModel(algorithm, model)];
 }
 
 const char* getAlgorithmName(int algorithm) noexcept

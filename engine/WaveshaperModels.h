@@ -18,6 +18,9 @@ int getNumModels(int algorithm) noexcept;
 // The model's value at x; the model index is clamped into the algorithm's range.
 float evaluateModel(int algorithm, int model, float x) noexcept;
 
+// The function evaluateModel applies, for calling it directly.
+ShaperFunction getModelFunction(int algorithm, int model) noexcept;
+
 // Display names, in catalogue order ("Tube", "Warm Tube", ...). The model
 // index is clamped like evaluateModel's; an unknown algorithm gives "".
 const char* getAlgorithmName(int algorithm) noexcept;

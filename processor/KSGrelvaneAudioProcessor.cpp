@@ -106,6 +106,11 @@ void KSGrelvaneAudioProcessor::releaseResources()
     prepared.store(false, std::memory_order_release);
 }
 
+void KSGrelvaneAudioProcessor::reset()
+{
+    engine.reset();
+}
+
 void KSGrelvaneAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     midiLearn.processMidi(midiMessages);

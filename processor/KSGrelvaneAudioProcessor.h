@@ -30,6 +30,11 @@ public:
     const juce::String getName() const override;
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+    // Clears the engine's state (filters, oversamplers, modules), as a host
+    // expects when its transport stops and starts again; the settings stay.
+    // Real-time safe and callable from any thread: it takes effect at the
+    // start of the next block.
+    void reset() override;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;

@@ -8,7 +8,7 @@
 #include <vector>
 
 // One thread runs the audio while others change every setting as fast as they
-// can, oversampling factor and models included. The output must stay finite
+// can, oversampling factor and models included, and ask for resets. The output must stay finite
 // and, under ThreadSanitizer, no access may race.
 TEST(DistortionEngineConcurrency, SettersHammeredWhileProcessing)
 {
@@ -74,6 +74,8 @@ TEST(DistortionEngineConcurrency, SettersHammeredWhileProcessing)
                 engine.setModuleModel(m, random.nextInt(8) - 1);
             }
             (void)engine.getLatencySamples();
+            if (round % 16 == 0)
+                engine.reset();
             if (seed == 1)
                 roundsDone.fetch_add(1);
         }

@@ -1,11 +1,13 @@
 #include "engine/DistortionEngine.h"
 #include "EngineTestSignals.h"
+#include "engine/WaveshaperModels.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <limits>
 
 using grelvane::test::allFinite;
 using grelvane::test::makeTestSignal;
@@ -562,6 +564,170 @@ TEST(DistortionEngine, LowHostRatesKeepEveryCutoffBelowNyquist)
     }
 }
 
+TEST(DistortionEngine, BandEdgesDoNotDependOnTheOrderOfBandAndFactorChanges)
+{
+    // At 8 kHz a high edge of 6 kHz lies above what 1x allows but well
+    // within 4x: whether the band or the factor arrives first, the edges in
+    // use and the sound must be the same.
+    constexpr double rate = 8000.0;
+    const auto render = [](int order)
+    {
+        DistortionEngine engine;
+        engine.setOversampling(0);
+        if (order == 2)
+            engine.setModuleBand(0, 300.0f, 6000.0f);
+        engine.prepare(rate, 128, 1);
+        engine.setModuleMix(0, 1.0f);
+        engine.setModuleDrive(0, 18.0f);
+        if (order == 0)
+            engine.setModuleBand(0, 300.0f, 6000.0f);
+        engine.setOversampling(2);
+        if (order == 1)
+            engine.setModuleBand(0, 300.0f, 6000.0f);
+        EXPECT_EQ(engine.getModuleBand(0), std::make_pair(300.0f, 6000.0f)) << "order " << order;
+
+        auto buffer = makeTestSignal(1, 128 * 40, rate, 0.5f);
+        processInPieces(engine, buffer, 128);
+        EXPECT_EQ(engine.getModule(0).getBandHigh(), 6000.0f) << "order " << order;
+        return buffer;
+    };
+
+    const auto bandFirst = render(0);
+    for (const int order : {1, 2})
+    {
+        const auto other = render(order);
+        for (int n = 0; n < other.getNumSamples(); ++n)
+            ASSERT_EQ(other.getSample(0, n), bandFirst.getSample(0, n)) << "order " << order << " n " << n;
+    }
+}
+
+TEST(DistortionEngine, AnOversamplerComingBackIntoUseReplaysNothing)
+{
+    // Loud audio at 2x, then silence at 1x until the path has died down (to
+    // the far end of the float range), then 2x again: the 2x oversampler must
+    // not give back the audio it held.
+    DistortionEngine engine;
+    engine.setOversampling(1);
+    engine.prepare(48000.0, 256, 2);
+    for (int m = 0; m < DistortionEngine::numModules; ++m)
+        engine.setModuleMix(m, 1.0f);
+
+    auto loud = makeTestSignal(2, 256 * 20, 48000.0);
+    processInPieces(engine, loud, 256);
+
+    engine.setOversampling(0);
+    juce::AudioBuffer<float> silence(2, 48000 * 3);
+    silence.clear();
+    processInPieces(engine, silence, 256);
+    constexpr float silent = 1.0e-30f;
+    ASSERT_LT(silence.getMagnitude(0, silence.getNumSamples() - 256, 256), silent)
+        << "the path is not silent yet";
+
+    engine.setOversampling(1);
+    silence.clear();
+    processInPieces(engine, silence, 256);
+    EXPECT_LT(silence.getMagnitude(0, silence.getNumSamples()), silent);
+}
+
+TEST(DistortionEngine, ResetClearsTheStateAndKeepsTheSettings)
+{
+    for (const int choice : {0, 1, 2})
+    {
+        SCOPED_TRACE(testing::Message() << "choice " << choice);
+        const auto configure = [choice](DistortionEngine& engine)
+        {
+            engine.setOversampling(choice);
+            engine.prepare(44100.0, 200, 2);
+            engine.setTone(30.0f);
+            engine.setFocus(50.0f);
+            for (int m = 0; m < DistortionEngine::numModules; ++m)
+            {
+                engine.setModuleMix(m, m % 2 == 0 ? 1.0f : 0.0f);
+                engine.setModuleDrive(m, 9.0f);
+                engine.setModuleModel(m, 1);
+            }
+        };
+
+        // Silence leaves a fresh engine's state at 0 while its ramps finish.
+        DistortionEngine fresh;
+        configure(fresh);
+        juce::AudioBuffer<float> silence(2, 200 * 6);
+        silence.clear();
+        processInPieces(fresh, silence, 200);
+        auto expected = makeTestSignal(2, 200 * 10, 44100.0);
+        auto output = expected;
+        processInPieces(fresh, expected, 200);
+
+        // A different past, then a reset: from there on the output is that
+        // of an engine that has seen nothing, ramps finished.
+        DistortionEngine engine;
+        configure(engine);
+        auto past = makeTestSignal(2, 200 * 7, 44100.0, 0.9f);
+        past.applyGain(-1.0f);
+        processInPieces(engine, past, 200);
+        engine.reset();
+        processInPieces(engine, output, 200);
+
+        for (int c = 0; c < 2; ++c)
+            for (int n = 0; n < output.getNumSamples(); ++n)
+                ASSERT_EQ(output.getSample(c, n), expected.getSample(c, n)) << "channel " << c << " n " << n;
+        EXPECT_EQ(engine.getTone(), 30.0f);
+    }
+}
+
+TEST(DistortionEngine, NonFiniteValuesDoNotOutliveTheirBlock)
+{
+    // One bad sample in the second block, in every module with every model
+    // and at every factor: that block's output holds no value that is not
+    // finite, and from the next block on the output is that of an engine
+    // reset at that point.
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), 3.0e38f};
+    constexpr int block = 128;
+
+    for (const int choice : {0, 1, 2})
+        for (int module = 0; module < DistortionEngine::numModules; ++module)
+            for (int model = 0; model < grelvane::getNumModels(module); ++model)
+                for (const float value : bad)
+                {
+                    SCOPED_TRACE(testing::Message() << "choice " << choice << " module " << module
+                                                    << " model " << model << " value " << value);
+                    const auto configure = [&](DistortionEngine& engine)
+                    {
+                        engine.setOversampling(choice);
+                        engine.prepare(48000.0, block, 2);
+                        engine.setModuleMix(module, 1.0f);
+                        engine.setModuleDrive(module, 12.0f);
+                        engine.setModuleModel(module, model);
+                        // Another module idle, whose state never shows in the output.
+                        engine.setModuleModel((module + 1) % DistortionEngine::numModules, 1);
+                    };
+
+                    DistortionEngine engine;
+                    DistortionEngine reference;
+                    configure(engine);
+                    configure(reference);
+                    auto input = makeTestSignal(2, block * 6, 48000.0, 0.5f);
+                    input.setSample(choice % 2, block + 37, value);
+                    auto output = input;
+                    auto expected = input;
+
+                    processInPieces(engine, output, block);
+                    juce::AudioBuffer<float> head(expected.getArrayOfWritePointers(), 2, 0, block * 2);
+                    processInPieces(reference, head, block);
+                    reference.reset();
+                    juce::AudioBuffer<float> tail(expected.getArrayOfWritePointers(), 2, block * 2,
+                                                  block * 4);
+                    processInPieces(reference, tail, block);
+
+                    ASSERT_TRUE(allFinite(output));
+                    for (int c = 0; c < 2; ++c)
+                        for (int n = block * 2; n < output.getNumSamples(); ++n)
+                            ASSERT_EQ(output.getSample(c, n), expected.getSample(c, n))
+                                << "channel " << c << " n " << n;
+                }
+}
+
 TEST(DistortionEngine, ChannelsBeyondThePreparedOnesAreLeftAlone)
 {
     DistortionEngine engine;
@@ -598,6 +764,10 @@ TEST(DistortionEngine, ProcessAllocatesNothing)
             engine.setModuleBand(m, 100.0f + round, 9000.0f - round);
             engine.setModuleModel(m, round);
         }
+        if (round % 4 == 3)
+            engine.reset();
+        if (round == 5)
+            buffer.setSample(0, 100, std::numeric_limits<float>::quiet_NaN());
         engine.process(buffer);
     }
     EXPECT_EQ(counter.count(), 0u);

@@ -1,13 +1,17 @@
 #include "engine/DistortionModule.h"
 #include "EngineTestSignals.h"
 #include "engine/AntiderivativeTable.h"
+#include "engine/BandCrossover.h"
 #include "engine/TapeEqBank.h"
 #include "engine/WaveshaperModels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -383,6 +387,83 @@ TEST(AntiderivativeTable, BranchThreshold)
             EXPECT_EQ(y, atMidpoint);
         else
             EXPECT_EQ(y, quotient);
+    }
+}
+
+TEST(AntiderivativeTable, TheMidpointBranchIsTheModelWithinOneUlp)
+{
+    // Over a dense grid across and beyond the table range, for every model:
+    // a step too short for the difference quotient gives the model's value at
+    // the midpoint, at most 1 ulp away (it is in fact exact).
+    const auto ulpsApart = [](float a, float b)
+    {
+        const auto ordered = [](float v)
+        {
+            std::int32_t i = 0;
+            std::memcpy(&i, &v, sizeof i);
+            return i < 0 ? static_cast<std::int64_t>(INT32_MIN) - i : static_cast<std::int64_t>(i);
+        };
+        return std::abs(ordered(a) - ordered(b));
+    };
+
+    for (int algorithm = 0; algorithm < grelvane::numAlgorithms; ++algorithm)
+        for (int model = 0; model < grelvane::getNumModels(algorithm); ++model)
+        {
+            const auto& table = grelvane::getAntiderivativeTable(algorithm, model);
+            std::int64_t worst = 0;
+            for (int i = -130000; i <= 130000; ++i)
+            {
+                const float x = static_cast<float>(i) * 0.0001f;
+                const float previous = x - 0.00003f;
+                const float current = x + 0.00003f;
+                const float y =
+                    table.shapeStep(previous, table.lookup(previous), current, table.lookup(current));
+                const float exact = grelvane::evaluateModel(algorithm, model, (previous + current) * 0.5f);
+                worst = std::max(worst, ulpsApart(y, exact));
+            }
+            EXPECT_LE(worst, 1) << grelvane::getModelName(algorithm, model);
+        }
+}
+
+TEST(BandCrossover, SameSamplesAsTheFrameworksCrossovers)
+{
+    // The band from the framework's pair of Linkwitz-Riley filters, high
+    // output of the low edge into the low output of the high edge, sample for
+    // sample, at rates and edges from the lowest to next to Nyquist.
+    struct Case
+    {
+        double rate;
+        float low, high;
+    };
+    const Case cases[] = {
+        {44100.0, 20.0f, 20000.0f}, {48000.0, 300.0f, 3000.0f},   {96000.0, 43200.0f, 45600.0f},
+        {192000.0, 20.0f, 21.0f},   {768000.0, 20.0f, 364800.0f}, {8000.0, 3600.0f, 3800.0f},
+    };
+
+    for (const auto& tc : cases)
+    {
+        SCOPED_TRACE(testing::Message() << tc.rate << " " << tc.low << " " << tc.high);
+        const juce::dsp::ProcessSpec spec{tc.rate, 64, 2};
+        juce::dsp::LinkwitzRileyFilter<float> lowEdge, highEdge;
+        for (auto* f : {&lowEdge, &highEdge})
+            f->prepare(spec);
+        lowEdge.setCutoffFrequency(tc.low);
+        highEdge.setCutoffFrequency(tc.high);
+
+        BandCrossover crossover;
+        crossover.setEdges(tc.rate, tc.low, tc.high);
+        auto state = crossover.getState();
+
+        const auto input = grelvane::test::makeTestSignal(2, 4096, tc.rate);
+        for (int n = 0; n < input.getNumSamples(); ++n)
+            for (int c = 0; c < 2; ++c)
+            {
+                float unused = 0.0f, above = 0.0f, band = 0.0f;
+                lowEdge.processSample(c, input.getSample(c, n), unused, above);
+                highEdge.processSample(c, above, band, unused);
+                ASSERT_EQ(crossover.processSample(state[static_cast<size_t>(c)], input.getSample(c, n)), band)
+                    << "channel " << c << " n " << n;
+            }
     }
 }
 

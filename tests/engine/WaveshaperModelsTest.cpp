@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -378,4 +379,58 @@ TEST(WaveshaperModels, NonFiniteInputsStayInsideTheTables)
         }
     for (const auto& model : allModels)
         (void)model.function(nan);
+}
+
+TEST(WaveshaperModels, DiodesAreTheEighthNewtonStep)
+{
+    // The solve stops once its iterates repeat; what it returns must still be
+    // the eighth iterate of the plain iteration, bit for bit, over a dense
+    // grid across and beyond the table range and at the awkward values.
+    const struct
+    {
+        ShaperFunction function;
+        float b, gain;
+    } diodes[]{
+        {shapeDiode1, 0.001f, 2.451f}, {shapeDiode2, 0.000011f, 1.551f}, {shapeDiode3, 0.000001f, 1.303f}};
+
+    const auto eightSteps = [](float x, float b)
+    {
+        constexpr float vt = 0.0453f;
+        const float s = x >= 0.0f ? 1.0f : -1.0f;
+        const float m = std::abs(x);
+        float y = s * std::min(m, vt * std::asinh(m / b));
+        for (int step = 0; step < 8; ++step)
+        {
+            const float w = std::clamp(y / vt, -40.0f, 40.0f);
+            const float f = (std::sinh(w) * b + y) - x;
+            const float d = std::cosh(w) * (b / vt) + 1.0f;
+            y = y - f / d;
+        }
+        return y;
+    };
+
+    std::vector<float> xs;
+    for (int i = -260000; i <= 260000; ++i)
+        xs.push_back(static_cast<float>(i) * 0.00005f);
+    for (float x = 1.0e-30f; x < 1.0e30f; x *= 1.7f)
+    {
+        xs.push_back(x);
+        xs.push_back(-x);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float x :
+         {0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+          std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), inf, -inf,
+          std::numeric_limits<float>::quiet_NaN()})
+        xs.push_back(x);
+
+    for (const auto& d : diodes)
+    {
+        int differing = 0;
+        for (const float x : xs)
+            if (!sameFloat(d.function(x), eightSteps(x, d.b) * d.gain) && ++differing <= 5)
+                ADD_FAILURE() << "b " << d.b << " at " << x << ": " << d.function(x) << " instead of "
+                              << eightSteps(x, d.b) * d.gain;
+        EXPECT_EQ(differing, 0) << "b " << d.b;
+    }
 }

@@ -392,6 +392,35 @@ TEST(Processor, BlocksLargerThanAnnouncedGiveTheSameOutput)
             ASSERT_NEAR(large.getSample(ch, i), small.getSample(ch, i), 1e-5f) << ch << " " << i;
 }
 
+TEST(Processor, ResetLeavesNoTailOfEarlierAudio)
+{
+    // After loud audio, silence still rings through the filters; after a
+    // reset it comes out as silence at once.
+    for (const bool reset : {false, true})
+    {
+        KSGrelvaneAudioProcessor p;
+        setPlain(p, "oversample", 2.0f);
+        setPlain(p, "m2mix", 100.0f);
+        setPlain(p, "tone", 50.0f);
+        p.prepareToPlay(48000.0, 256);
+
+        juce::MidiBuffer midi;
+        auto loud = makeNoise(2, 256, 0.8f);
+        for (int block = 0; block < 8; ++block)
+            p.processBlock(loud, midi);
+        if (reset)
+            p.reset();
+
+        juce::AudioBuffer<float> silence(2, 256);
+        silence.clear();
+        p.processBlock(silence, midi);
+        if (reset)
+            EXPECT_EQ(silence.getMagnitude(0, 256), 0.0f);
+        else
+            EXPECT_GT(silence.getMagnitude(0, 256), 1.0e-3f);
+    }
+}
+
 TEST(Processor, RoutingAndProcessingAllocateNothing)
 {
     if (!ScopedAllocationCounter::isAvailable())
