@@ -1,8 +1,16 @@
-// Cost of the engine per 48 kHz stereo frame at block 512 and each
-// oversampling factor, against the floor it cannot beat: one oversampler round
-// trip plus, at the module rate, six band pairs of fourth-order Linkwitz-Riley
-// crossovers each followed by one anti-aliased shaping step. Also the cost of
-// building one antiderivative table per model.
+// Cost of the engine per 48 kHz stereo frame, against the floor it cannot beat
+// measured in the same run: one oversampler round trip plus, at the module
+// rate, six band pairs of fourth-order Linkwitz-Riley crossovers each followed
+// by one anti-aliased shaping step, all from the framework's building blocks.
+//
+// Per oversampling factor and block size (32, 128, 512) it runs four cases:
+// all six modules engaged and the default settings (every mix at 0), each on a
+// loud mixed test signal and on a quiet sine (50 Hz at -40 dBFS). The table at
+// the end gives ns per frame and the ratio to the floor of the same factor and
+// block size, in CPU time (a busy machine preempts the thread); with
+// --benchmark_repetitions it keeps the fastest repetition.
+// Also the cost of one model evaluation at the anti-aliasing midpoint on slow
+// material, and of building one antiderivative table per model.
 
 #include "engine/AntiderivativeTable.h"
 #include "engine/DistortionEngine.h"
@@ -12,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -22,29 +31,67 @@
 namespace
 {
 constexpr double hostRate = 48000.0;
-constexpr int blockSize = 512;
 constexpr int numChannels = 2;
 constexpr int numModules = DistortionEngine::numModules;
+constexpr int sourceLength = 48000; // one second: whole periods of every tone, so it loops seamlessly
+constexpr std::array<int, 3> blockSizes{32, 128, 512};
 
 // One model per module, across the catalogue.
 constexpr std::array<int, numModules> benchmarkModels{1, 0, 4, 2, 1, 2};
+
+enum class Settings
+{
+    engaged,
+    defaults
+};
+
+enum class Signal
+{
+    test,
+    quiet
+};
 
 int factorOfChoice(int choice)
 {
     return choice == 0 ? 1 : (choice == 1 ? 2 : 4);
 }
 
-// Runs one block per iteration on a fresh copy of the same input.
-template <typename Process>
-void runBlocks(benchmark::State& state, Process&& process)
+const juce::AudioBuffer<float>& sourceSignal(Signal signal)
 {
-    const auto input = grelvane::test::makeTestSignal(numChannels, blockSize, hostRate, 0.5f);
+    static const auto test = grelvane::test::makeTestSignal(numChannels, sourceLength, hostRate, 0.5f);
+    static const auto quiet = []
+    {
+        juce::AudioBuffer<float> buffer(numChannels, sourceLength);
+        for (int c = 0; c < numChannels; ++c)
+            for (int n = 0; n < sourceLength; ++n)
+                buffer.setSample(c, n,
+                                 0.01f * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi *
+                                                                     50.0 * n / hostRate)));
+        return buffer;
+    }();
+    return signal == Signal::test ? test : quiet;
+}
+
+// Runs one block per iteration, taking the blocks one after another from the
+// looping source, so that every block size sees the same continuous audio.
+template <typename Process>
+void runBlocks(benchmark::State& state, int blockSize, Signal signal, Process&& process)
+{
+    const auto& source = sourceSignal(signal);
     juce::AudioBuffer<float> work(numChannels, blockSize);
+    int position = 0;
 
     for (auto _ : state)
     {
+        const int first = std::min(blockSize, sourceLength - position);
         for (int c = 0; c < numChannels; ++c)
-            work.copyFrom(c, 0, input, c, 0, blockSize);
+        {
+            work.copyFrom(c, 0, source, c, position, first);
+            if (first < blockSize)
+                work.copyFrom(c, first, source, c, 0, blockSize - first);
+        }
+        position = (position + blockSize) % sourceLength;
+
         process(work);
         benchmark::DoNotOptimize(work.getReadPointer(0));
         benchmark::ClobberMemory();
@@ -56,17 +103,30 @@ void runBlocks(benchmark::State& state, Process&& process)
 void engineProcess(benchmark::State& state)
 {
     const int choice = static_cast<int>(state.range(0));
+    const int blockSize = static_cast<int>(state.range(1));
+    const auto settings = static_cast<Settings>(state.range(2));
+    const auto signal = static_cast<Signal>(state.range(3));
+
     DistortionEngine engine;
     engine.setOversampling(choice);
     engine.prepare(hostRate, blockSize, numChannels);
-    for (int m = 0; m < numModules; ++m)
+    if (settings == Settings::engaged)
+        for (int m = 0; m < numModules; ++m)
+        {
+            engine.setModuleMix(m, 1.0f);
+            engine.setModuleDrive(m, 12.0f);
+            engine.setModuleModel(m, benchmarkModels[static_cast<std::size_t>(m)]);
+        }
+
+    // Past the ramps, as a running instance would be.
+    juce::AudioBuffer<float> settle(numChannels, blockSize);
+    for (int i = 0; i < static_cast<int>(hostRate * 0.05) / blockSize + 1; ++i)
     {
-        engine.setModuleMix(m, 1.0f);
-        engine.setModuleDrive(m, 12.0f);
-        engine.setModuleModel(m, benchmarkModels[static_cast<std::size_t>(m)]);
+        settle.clear();
+        engine.process(settle);
     }
 
-    runBlocks(state, [&](juce::AudioBuffer<float>& buffer) { engine.process(buffer); });
+    runBlocks(state, blockSize, signal, [&](juce::AudioBuffer<float>& buffer) { engine.process(buffer); });
 }
 
 // The floor: nothing but the oversampler round trip and, per module, the band
@@ -74,7 +134,7 @@ void engineProcess(benchmark::State& state)
 class Floor
 {
 public:
-    explicit Floor(int factorToUse)
+    Floor(int factorToUse, int blockSize)
         : factor(factorToUse)
     {
         if (factor > 1)
@@ -82,7 +142,7 @@ public:
             oversampler = std::make_unique<juce::dsp::Oversampling<float>>(
                 numChannels, factor == 2 ? 1 : 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
                 true, false);
-            oversampler->initProcessing(blockSize);
+            oversampler->initProcessing(static_cast<std::size_t>(blockSize));
         }
 
         const juce::dsp::ProcessSpec spec{hostRate * factor, static_cast<juce::uint32>(blockSize * factor),
@@ -150,8 +210,32 @@ private:
 
 void floorProcess(benchmark::State& state)
 {
-    Floor floor(factorOfChoice(static_cast<int>(state.range(0))));
-    runBlocks(state, [&](juce::AudioBuffer<float>& buffer) { floor.process(buffer); });
+    const int blockSize = static_cast<int>(state.range(1));
+    Floor floor(factorOfChoice(static_cast<int>(state.range(0))), blockSize);
+    runBlocks(state, blockSize, Signal::test,
+              [&](juce::AudioBuffer<float>& buffer) { floor.process(buffer); });
+}
+
+// One shaping step on slow material, where every step takes the midpoint
+// branch: a ramp of 0.00005 per sample across the model's range.
+void midpointStep(benchmark::State& state)
+{
+    const int algorithm = static_cast<int>(state.range(0));
+    const int model = static_cast<int>(state.range(1));
+    const auto& table = grelvane::getAntiderivativeTable(algorithm, model);
+    float previous = -2.0f;
+    float previousIntegral = table.lookup(previous);
+
+    for (auto _ : state)
+    {
+        const float current = previous >= 2.0f ? -2.0f : previous + 0.00005f;
+        const float integral = table.lookup(current);
+        benchmark::DoNotOptimize(table.shapeStep(previous, previousIntegral, current, integral));
+        previous = current;
+        previousIntegral = integral;
+    }
+    state.SetLabel(std::string(grelvane::getAlgorithmName(algorithm)) + " / " +
+                   grelvane::getModelName(algorithm, model));
 }
 
 void tableBuild(benchmark::State& state)
@@ -168,14 +252,40 @@ void tableBuild(benchmark::State& state)
                    grelvane::getModelName(algorithm, model));
 }
 
+const char* caseName(Settings settings, Signal signal)
+{
+    if (settings == Settings::engaged)
+        return signal == Signal::test ? "engaged" : "engaged-quiet";
+    return signal == Signal::test ? "defaults" : "defaults-quiet";
+}
+
+std::string blockName(const std::string& what, int factor, int blockSize)
+{
+    return what + "/" + std::to_string(factor) + "x/b" + std::to_string(blockSize);
+}
+
 void registerBenchmarks()
 {
     for (int choice = 0; choice < 3; ++choice)
     {
-        const auto suffix = std::to_string(factorOfChoice(choice)) + "x";
-        benchmark::RegisterBenchmark(("engine/" + suffix).c_str(), engineProcess)->Arg(choice);
-        benchmark::RegisterBenchmark(("floor/" + suffix).c_str(), floorProcess)->Arg(choice);
+        const int factor = factorOfChoice(choice);
+        for (const int blockSize : blockSizes)
+        {
+            benchmark::RegisterBenchmark(blockName("floor", factor, blockSize).c_str(), floorProcess)
+                ->Args({choice, blockSize});
+            for (const auto settings : {Settings::engaged, Settings::defaults})
+                for (const auto signal : {Signal::test, Signal::quiet})
+                    benchmark::RegisterBenchmark(
+                        blockName(std::string("engine/") + caseName(settings, signal), factor, blockSize)
+                            .c_str(),
+                        engineProcess)
+                        ->Args({choice, blockSize, static_cast<int>(settings), static_cast<int>(signal)});
+        }
     }
+
+    for (int algorithm = 0; algorithm < grelvane::numAlgorithms; ++algorithm)
+        for (int model = 0; model < grelvane::getNumModels(algorithm); ++model)
+            benchmark::RegisterBenchmark("midpoint_step", midpointStep)->Args({algorithm, model});
 
     for (int algorithm = 0; algorithm < grelvane::numAlgorithms; ++algorithm)
         for (int model = 0; model < grelvane::getNumModels(algorithm); ++model)
@@ -184,39 +294,102 @@ void registerBenchmarks()
                 ->Unit(benchmark::kMicrosecond);
 }
 
-// Passes every result on to the console and keeps the time per frame of the
-// engine and floor runs for the ratios.
+// Passes every result on to the console and keeps the fastest time per frame
+// of every engine and floor run for the table.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
+    RatioReporter()
+        : benchmark::ConsoleReporter(OO_None)
+    {
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)
         {
-            const auto name = run.benchmark_name();
+            const auto name = run.run_name.function_name;
             const bool perBlock = name.rfind("engine/", 0) == 0 || name.rfind("floor/", 0) == 0;
-            if (perBlock && run.run_type == Run::RT_Iteration && run.time_unit == benchmark::kNanosecond)
-                nsPerFrame[name.substr(0, name.find('/', name.find('/') + 1))] =
-                    run.GetAdjustedRealTime() / blockSize;
+            if (!perBlock || run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const auto blockSize = std::stod(name.substr(name.rfind("/b") + 2));
+            const double ns = run.GetAdjustedCPUTime() * nanosecondsPer(run.time_unit) / blockSize;
+            const auto found = nsPerFrame.find(name);
+            nsPerFrame[name] = found == nsPerFrame.end() ? ns : std::min(found->second, ns);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    void printRatios() const
+    void printTable() const
     {
-        std::printf("\nengine / floor, ns per 48 kHz stereo frame at block %d:\n", blockSize);
-        for (const char* factor : {"1x", "2x", "4x"})
+        std::printf(
+            "\nns per 48 kHz stereo frame (x: ratio to the floor of the same factor and block size)\n");
+        std::printf("%-24s", "case");
+        for (const int blockSize : blockSizes)
+            std::printf("  %18s", ("block " + std::to_string(blockSize)).c_str());
+        std::printf("\n");
+
+        for (const int factor : {1, 2, 4})
         {
-            const auto engine = nsPerFrame.find(std::string("engine/") + factor);
-            const auto floor = nsPerFrame.find(std::string("floor/") + factor);
-            if (engine == nsPerFrame.end() || floor == nsPerFrame.end())
+            for (const char* what : {"floor", "engine/engaged", "engine/engaged-quiet", "engine/defaults",
+                                     "engine/defaults-quiet"})
+            {
+                const std::string label = std::to_string(factor) + "x " +
+                                          (std::string(what).substr(std::string(what).find('/') + 1));
+                std::printf("%-24s", label.c_str());
+                for (const int blockSize : blockSizes)
+                {
+                    const double ns = get(blockName(what, factor, blockSize));
+                    const double floor = get(blockName("floor", factor, blockSize));
+                    if (ns > 0.0 && floor > 0.0)
+                        std::printf("  %9.1f (%5.2fx)", ns, ns / floor);
+                    else
+                        std::printf("  %18s", "-");
+                }
+                std::printf("\n");
+            }
+        }
+
+        std::printf("\ngoals (block 512 unless named): engine / floor <= 1.0; defaults / engaged <= 0.25;\n"
+                    "engaged quiet / engaged <= 1.2; block 32 / block 512 <= 1.1\n");
+        for (const int factor : {1, 2, 4})
+        {
+            const auto at = [&](const char* what, int blockSize = 512)
+            { return get(blockName(std::string("engine/") + what, factor, blockSize)); };
+            const double engaged = at("engaged");
+            const double floor = get(blockName("floor", factor, 512));
+            if (engaged <= 0.0 || floor <= 0.0)
                 continue;
-            std::printf("  %s: engine %8.2f ns  floor %8.2f ns  ratio %.2f\n", factor, engine->second,
-                        floor->second, engine->second / floor->second);
+            std::printf("  %dx: engine/floor %.2f  defaults/engaged %.2f  defaults-quiet/engaged %.2f  "
+                        "quiet/engaged %.2f  b32/b512 %.2f  b128/b512 %.2f\n",
+                        factor, engaged / floor, at("defaults") / engaged, at("defaults-quiet") / engaged,
+                        at("engaged-quiet") / engaged, at("engaged", 32) / engaged,
+                        at("engaged", 128) / engaged);
         }
     }
 
 private:
+    static double nanosecondsPer(benchmark::TimeUnit unit)
+    {
+        switch (unit)
+        {
+            case benchmark::kSecond:
+                return 1.0e9;
+            case benchmark::kMillisecond:
+                return 1.0e6;
+            case benchmark::kMicrosecond:
+                return 1.0e3;
+            default:
+                return 1.0;
+        }
+    }
+
+    double get(const std::string& name) const
+    {
+        const auto found = nsPerFrame.find(name);
+        return found == nsPerFrame.end() ? 0.0 : found->second;
+    }
+
     std::map<std::string, double> nsPerFrame;
 };
 } // namespace
@@ -230,7 +403,7 @@ int main(int argc, char** argv)
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    reporter.printTable();
     benchmark::Shutdown();
     return 0;
 }
