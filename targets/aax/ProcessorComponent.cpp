@@ -16,6 +16,55 @@ namespace grelvane::aax
 {
 namespace
 {
+// The frame rates of the transport's timecode answers, by code.
+juce::Optional<juce::AudioPlayHead::FrameRate> frameRateOf(int32_t code)
+{
+    using FrameRate = juce::AudioPlayHead::FrameRate;
+    switch (code)
+    {
+        case 1:
+            return FrameRate().withBaseRate(24);
+        case 2:
+            return FrameRate().withBaseRate(25);
+        case 3:
+            return FrameRate().withBaseRate(30).withPullDown();
+        case 4:
+            return FrameRate().withBaseRate(30).withPullDown().withDrop();
+        case 5:
+            return FrameRate().withBaseRate(30);
+        case 6:
+            return FrameRate().withBaseRate(30).withDrop();
+        case 7:
+            return FrameRate().withBaseRate(24).withPullDown();
+        case 8:
+            return FrameRate().withBaseRate(48).withPullDown();
+        case 9:
+            return FrameRate().withBaseRate(48);
+        case 10:
+            return FrameRate().withBaseRate(50);
+        case 11:
+            return FrameRate().withBaseRate(60).withPullDown();
+        case 12:
+            return FrameRate().withBaseRate(60).withPullDown().withDrop();
+        case 13:
+            return FrameRate().withBaseRate(60);
+        case 14:
+            return FrameRate().withBaseRate(60).withDrop();
+        case 15:
+            return FrameRate().withBaseRate(100);
+        case 16:
+            return FrameRate().withBaseRate(120).withPullDown();
+        case 17:
+            return FrameRate().withBaseRate(120).withPullDown().withDrop();
+        case 18:
+            return FrameRate().withBaseRate(120);
+        case 19:
+            return FrameRate().withBaseRate(120).withDrop();
+        default:
+            return {};
+    }
+}
+
 // Set while a value confirmed by the host is handed to the processor, so that
 // the processor's change notice for it does not go back to the host.
 thread_local bool inHostConfirmation = false;
@@ -532,6 +581,16 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> ProcessorComponent::getPositio
         info.setIsLooping(looping);
         info.setLoopPoints(LoopPoints{static_cast<double>(loopStart) / ticksPerQuarterNote,
                                       static_cast<double>(loopEnd) / ticksPerQuarterNote});
+    }
+
+    int32_t frameRateCode = 0;
+    int64_t origin = 0;
+    if (host.GetTimecodeV3(&frameRateCode, &origin) == AAX_SUCCESS ||
+        host.GetTimecode(&frameRateCode, &origin) == AAX_SUCCESS)
+    {
+        info.setFrameRate(frameRateOf(frameRateCode));
+        const double effectiveRate = info.getFrameRate() ? info.getFrameRate()->getEffectiveRate() : 0.0;
+        info.setEditOriginTime(static_cast<double>(origin) / (effectiveRate != 0.0 ? effectiveRate : 1.0));
     }
 
     int32_t bar = 0, beat = 0;

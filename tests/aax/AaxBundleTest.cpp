@@ -398,6 +398,11 @@ TEST(AaxBundle, ChunksCarryEveryParameterAndTheMidiMappingsIntoAFreshInstance)
         ASSERT_EQ(chunks.size(), 2u);
         EXPECT_EQ(chunks[0].type, AAX_FourCharacterCode("elck"));
         EXPECT_EQ(chunks[1].type, AAX_FourCharacterCode("juce"));
+        // The state chunk carries the processor's state blob as it is.
+        const auto* blob = AAX_ChunkData(chunks[1].header());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(blob), 4), "VC2!");
+        EXPECT_EQ(juce::AudioProcessor::getXmlFromBinary(blob, chunks[1].header()->size)->getTagName(),
+                  "PARAMETERS");
         ASSERT_EQ(source->restoreChunks({withMidiMappings(
                       chunks[1], R"(<MIDI_MAPPINGS><MAP cc="7" ch="1" param="m1drive"/></MIDI_MAPPINGS>)")}),
                   AAX_SUCCESS);
