@@ -1,6 +1,11 @@
 // Cost of one paint of the filmstrip renderer (shadows, glow, band thumbs,
 // knobs and clip light) into an image of the window's size, at the largest
-// window and at the size a new editor opens with, on the generated picture set.
+// window, the size a new editor opens with and the smallest, on the generated
+// picture set:
+//   paint/still   the controls stand still (the renderer copies the pixels it keeps)
+//   paint/moving  every knob and thumb shows a new frame on each paint (each
+//                 new frame is resampled once, then copied)
+// The counter kept_MB is the memory of the pixels the renderer keeps, per open editor.
 //
 //   grelvane_renderer_bench [benchmark options] [resources folder]
 //
@@ -18,7 +23,29 @@ namespace
 {
 juce::File resources;
 
-void paint(benchmark::State& state)
+// The pixels a renderer keeps (ARGB, 4 bytes each).
+double keptBytes(const FilmstripRenderer& r)
+{
+    double bytes = 0.0;
+    const auto add = [&](const FilmstripRenderer::KeptDraw& d)
+    { bytes += 4.0 * d.pixels.getWidth() * d.pixels.getHeight(); };
+
+    add(r.keptShadow);
+    add(r.keptGlow);
+    for (const auto& d : r.keptKnobShadows)
+        add(d);
+    for (const auto& d : r.keptSliderShadows)
+        add(d);
+    for (const auto& d : r.keptSliders)
+        add(d);
+    for (const auto& d : r.keptKnobs)
+        add(d);
+    for (const auto& d : r.keptSpecialKnobs)
+        add(d);
+    return bytes;
+}
+
+void paint(benchmark::State& state, bool moving)
 {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
@@ -51,14 +78,38 @@ void paint(benchmark::State& state)
     juce::Image window(juce::Image::ARGB, width, height, true);
     for (auto _ : state)
     {
+        if (moving)
+        {
+            const auto turn = [](auto& frames)
+            {
+                for (auto& f : frames)
+                    f = (f + 1) % 128;
+            };
+            turn(renderer.knobFrames);
+            turn(renderer.specialKnobFrames);
+            turn(renderer.sliderLowFrames);
+            turn(renderer.sliderHighFrames);
+        }
         juce::Graphics g(window);
         renderer.paint(g);
         benchmark::ClobberMemory();
     }
+
+    state.counters["kept_MB"] = keptBytes(renderer) / (1024.0 * 1024.0);
 }
+
 } // namespace
 
-BENCHMARK(paint)->Args({1920, 1080})->Args({1120, 630})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paint, still, false)
+    ->Args({1920, 1080})
+    ->Args({1120, 630})
+    ->Args({768, 432})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(paint, moving, true)
+    ->Args({1920, 1080})
+    ->Args({1120, 630})
+    ->Args({768, 432})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

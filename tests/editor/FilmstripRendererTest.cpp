@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace grelvane::test;
 
@@ -28,7 +31,7 @@ struct Rendering
     }
 };
 
-Rendering render(const FilmstripRenderer& renderer, int width, int height)
+Rendering render(FilmstripRenderer& renderer, int width, int height)
 {
     juce::Image image(juce::Image::ARGB, width, height, false);
     image.clear(image.getBounds(), background);
@@ -101,38 +104,45 @@ TEST_F(FilmstripRendering, PaintsInOrderEachFrameThroughItsTransformAndRoundedCl
     renderer.glow = 0.5f;
     renderer.ledOn = true;
 
+    // Each draw copies the pixels the renderer keeps for it; those pixels are
+    // what the picture (or the frame's quarter) gives through its transform,
+    // clipped for a frame to its rounded destination.
     struct Expected
     {
-        const juce::ImagePixelData* pixels;
+        const FilmstripRenderer::KeptDraw* kept;
+        const juce::ImagePixelData* source;
         juce::Rectangle<float> dest;
-        int frame; // -1: a whole image
+        int frame; // -1: a whole picture
         float opacity;
     };
     std::vector<Expected> expected;
-    const auto frame = [&](const Filmstrip& strip, int f, juce::Rectangle<float> dest) {
-        expected.push_back({quarterOf(strip, f), dest, f, 1.0f});
-    };
-
     const auto& s = *set;
     const auto& r = renderer;
-    expected.push_back({s.shadowBaseImage.getPixelData(), r.fullRect, -1, 1.0f});
+    const auto frame = [&](const FilmstripRenderer::KeptDraw& kept, const Filmstrip& strip, int f,
+                           juce::Rectangle<float> dest) {
+        expected.push_back({&kept, quarterOf(strip, f), dest, f, 1.0f});
+    };
+
+    expected.push_back({&r.keptShadow, s.shadowBaseImage.getPixelData(), r.fullRect, -1, 1.0f});
     for (std::size_t m = 0; m < 6; ++m)
     {
         for (std::size_t k = 3 * m; k < 3 * m + 3; ++k)
-            frame(s.knobShadowStrips[k], r.knobFrames[k], r.knobShadowRects[k]);
-        frame(s.sliderShadowStrips[m], r.sliderLowFrames[m], r.sliderShadowRects[m]);
-        frame(s.sliderShadowStrips[m], r.sliderHighFrames[m], r.sliderShadowRects[m]);
+            frame(r.keptKnobShadows[k], s.knobShadowStrips[k], r.knobFrames[k], r.knobShadowRects[k]);
+        frame(r.keptSliderShadows[2 * m], s.sliderShadowStrips[m], r.sliderLowFrames[m],
+              r.sliderShadowRects[m]);
+        frame(r.keptSliderShadows[2 * m + 1], s.sliderShadowStrips[m], r.sliderHighFrames[m],
+              r.sliderShadowRects[m]);
     }
-    expected.push_back({s.ledGreenImage.getPixelData(), r.glowRect, -1, 0.5f});
+    expected.push_back({&r.keptGlow, s.ledGreenImage.getPixelData(), r.glowRect, -1, 0.5f});
     for (std::size_t m = 0; m < 6; ++m)
     {
-        frame(s.sliderStrips[m], r.sliderLowFrames[m], r.sliderRects[m]);
-        frame(s.sliderStrips[m], r.sliderHighFrames[m], r.sliderRects[m]);
+        frame(r.keptSliders[2 * m], s.sliderStrips[m], r.sliderLowFrames[m], r.sliderRects[m]);
+        frame(r.keptSliders[2 * m + 1], s.sliderStrips[m], r.sliderHighFrames[m], r.sliderRects[m]);
     }
     for (std::size_t k = 0; k < 18; ++k)
-        frame(s.knobStrips[k], r.knobFrames[k], r.knobRects[k]);
+        frame(r.keptKnobs[k], s.knobStrips[k], r.knobFrames[k], r.knobRects[k]);
     for (std::size_t j = 0; j < 4; ++j)
-        frame(s.specialKnobStrips[j], r.specialKnobFrames[j], r.specialKnobRects[j]);
+        frame(r.keptSpecialKnobs[j], s.specialKnobStrips[j], r.specialKnobFrames[j], r.specialKnobRects[j]);
 
     const auto drawn = render(renderer, 1000, 600).draws;
     ASSERT_EQ(drawn.size(), expected.size() + 1);
@@ -142,19 +152,22 @@ TEST_F(FilmstripRendering, PaintsInOrderEachFrameThroughItsTransformAndRoundedCl
         SCOPED_TRACE("draw " + std::to_string(i));
         const auto& e = expected[i];
         const auto& d = drawn[i];
-        EXPECT_EQ(d.pixels, e.pixels);
+        const auto& kept = *e.kept;
+        EXPECT_EQ(d.pixels, kept.pixels.getPixelData());
+        EXPECT_EQ(d.transform, juce::AffineTransform::translation(kept.area.getPosition().toFloat()));
         EXPECT_FLOAT_EQ(d.opacity, e.opacity);
+        EXPECT_EQ(kept.source.getPixelData(), e.source);
 
         // The source area that must land exactly on the destination.
-        auto source = d.imageBounds.toFloat();
+        auto source = kept.source.getBounds().toFloat();
         if (e.frame >= 0)
         {
-            const float fw = static_cast<float>(d.imageBounds.getWidth()) * 0.03125f;
+            const float fw = source.getWidth() * 0.03125f;
             source = {static_cast<float>(e.frame % 32) * fw, 0.0f, fw, source.getHeight()};
-            EXPECT_EQ(d.clip, e.dest.toNearestInt());
+            EXPECT_EQ(kept.area, e.dest.toNearestInt());
         }
-        const auto topLeft = source.getTopLeft().transformedBy(d.transform);
-        const auto bottomRight = source.getBottomRight().transformedBy(d.transform);
+        const auto topLeft = source.getTopLeft().transformedBy(kept.toWindow);
+        const auto bottomRight = source.getBottomRight().transformedBy(kept.toWindow);
         EXPECT_NEAR(topLeft.x, e.dest.getX(), 1e-3f);
         EXPECT_NEAR(topLeft.y, e.dest.getY(), 1e-3f);
         EXPECT_NEAR(bottomRight.x, e.dest.getRight(), 1e-3f);
@@ -242,7 +255,7 @@ TEST_F(FilmstripRendering, GlowIsDrawnAboveItsThresholdAtMostFullyOpaque)
 
         const auto glowDraw =
             std::find_if(r.draws.begin(), r.draws.end(),
-                         [&](const auto& d) { return d.pixels == set->ledGreenImage.getPixelData(); });
+                         [&](const auto& d) { return d.pixels == renderer.keptGlow.pixels.getPixelData(); });
         ASSERT_EQ(glowDraw != r.draws.end(), c.drawn);
         if (c.drawn)
         {
@@ -337,4 +350,238 @@ TEST_F(FilmstripRendering, ScalesTheDesignToTheWindow)
                       frameColour(picture::slider(m), renderer.sliderHighFrames[m]));
         }
     }
+}
+
+namespace
+{
+// Every picture resampled as it is drawn, in the renderer's order: the
+// painting the kept pixels must reproduce.
+void paintStretched(juce::Graphics& g, const FilmstripRenderer& r)
+{
+    const auto& s = *r.imageSet;
+    FilmstripRenderer::drawImage(g, s.shadowBaseImage, r.fullRect, 1.0f);
+    for (std::size_t m = 0; m < 6; ++m)
+    {
+        for (std::size_t k = 3 * m; k < 3 * m + 3; ++k)
+            FilmstripRenderer::drawFrame(g, s.knobShadowStrips[k], r.knobFrames[k], r.knobShadowRects[k]);
+        FilmstripRenderer::drawFrame(g, s.sliderShadowStrips[m], r.sliderLowFrames[m],
+                                     r.sliderShadowRects[m]);
+        FilmstripRenderer::drawFrame(g, s.sliderShadowStrips[m], r.sliderHighFrames[m],
+                                     r.sliderShadowRects[m]);
+    }
+    if (s.ledGreenImage.isValid() && r.glow > 0.001f)
+        FilmstripRenderer::drawImage(g, s.ledGreenImage, r.glowRect, r.glow);
+    for (std::size_t m = 0; m < 6; ++m)
+    {
+        FilmstripRenderer::drawFrame(g, s.sliderStrips[m], r.sliderLowFrames[m], r.sliderRects[m]);
+        FilmstripRenderer::drawFrame(g, s.sliderStrips[m], r.sliderHighFrames[m], r.sliderRects[m]);
+    }
+    for (std::size_t k = 0; k < 18; ++k)
+        FilmstripRenderer::drawFrame(g, s.knobStrips[k], r.knobFrames[k], r.knobRects[k]);
+    for (std::size_t j = 0; j < 4; ++j)
+        FilmstripRenderer::drawFrame(g, s.specialKnobStrips[j], r.specialKnobFrames[j],
+                                     r.specialKnobRects[j]);
+    const auto& led = s.ledRedImage;
+    const int half = led.getWidth() / 2;
+    FilmstripRenderer::drawImage(g, led.getClippedImage({r.ledOn ? half : 0, 0, half, led.getHeight()}),
+                                 r.ledRect, 1.0f);
+}
+
+// An opaque background with every shade, so that the shadows darken something.
+juce::Image backgroundFor(int width, int height)
+{
+    juce::Image image(juce::Image::ARGB, width, height, false);
+    juce::Graphics g(image);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff204060), 0.0f, 0.0f, juce::Colour(0xfff0d0a0),
+                                           static_cast<float>(width), static_cast<float>(height), false));
+    g.fillAll();
+    return image;
+}
+
+// Stored small like the real pictures. The shadow: black, clear in a wide
+// middle, darkening smoothly towards the corners, with a soft stripe.
+juce::Image softShadow()
+{
+    juce::Image image(juce::Image::ARGB, 480, 270, true);
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const float d =
+                std::hypot(static_cast<float>(x) - 240.0f, static_cast<float>(y) - 120.0f) / 268.0f;
+            const float stripe = std::max(0.0f, 1.0f - std::abs(static_cast<float>(x) - 30.5f) / 9.0f);
+            const float alpha = std::min(1.0f, 0.4f * std::max(0.0f, d - 0.6f) / 0.4f + 0.3f * stripe);
+            image.setPixelAt(x, y, juce::Colours::black.withAlpha(alpha));
+        }
+    return image;
+}
+
+// The glow: a few soft coloured spots and a sharp bar in a transparent picture.
+juce::Image sparseGlow()
+{
+    juce::Image image(juce::Image::ARGB, 820, 464, true);
+    const struct
+    {
+        float x, y, radius;
+        juce::Colour colour;
+    } spots[] = {{300.0f, 200.0f, 14.0f, juce::Colour(0xffff9440)},
+                 {340.5f, 207.0f, 9.0f, juce::Colour(0xfffff4e6)},
+                 {600.0f, 90.0f, 6.0f, juce::Colour(0xffffc98a)}};
+    for (const auto& spot : spots)
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const float d = std::hypot(static_cast<float>(x) - spot.x, static_cast<float>(y) - spot.y);
+                if (d < 3.0f * spot.radius)
+                    image.setPixelAt(x, y,
+                                     image.getPixelAt(x, y).overlaidWith(spot.colour.withAlpha(
+                                         std::exp(-0.5f * (d / spot.radius) * (d / spot.radius)))));
+            }
+    image.clear({410, 300, 60, 3}, juce::Colour(0xffffe2c4));
+    return image;
+}
+
+struct Difference
+{
+    int largest = 0; // per channel, 0..255
+    int pixels = 0;  // pixels that differ at all
+};
+
+Difference compare(const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y);
+            const auto q = b.getPixelAt(x, y);
+            const int most =
+                std::max({std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                          std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
+            d.largest = std::max(d.largest, most);
+            d.pixels += most > 0 ? 1 : 0;
+        }
+    return d;
+}
+} // namespace
+
+// The renderer keeps each draw's pixels and copies them; the window must look
+// as if every picture were resampled on every paint: at each window size, after
+// frames, glow and light change, and after the caller moves a rectangle.
+TEST_F(FilmstripRendering, KeptPixelsLookLikeResamplingEveryPictureEachPaint)
+{
+    auto soft = *set;
+    soft.shadowBaseImage = softShadow();
+    soft.ledGreenImage = sparseGlow();
+
+    std::vector<std::pair<juce::String, const ImageSet*>> sets{{"soft shadow, sparse glow", &soft}};
+#ifdef GRELVANE_ARTWORK_DIR
+    ImageSet generated;
+    generated.loadFromFolder(juce::File(GRELVANE_ARTWORK_DIR));
+    ASSERT_TRUE(generated.shadowBaseImage.isValid() && generated.ledGreenImage.isValid());
+    sets.emplace_back("generated pictures", &generated);
+#endif
+
+    struct Step
+    {
+        const char* what;
+        std::function<void(FilmstripRenderer&)> change;
+    };
+    const Step steps[] = {
+        {"first paint",
+         [](FilmstripRenderer& r)
+         {
+             for (std::size_t k = 0; k < 18; ++k)
+                 r.knobFrames[k] = static_cast<int>((k * 37) % 128);
+             for (std::size_t j = 0; j < 4; ++j)
+                 r.specialKnobFrames[j] = static_cast<int>(20 + 30 * j);
+             for (std::size_t m = 0; m < 6; ++m)
+             {
+                 r.sliderLowFrames[m] = static_cast<int>(10 + 5 * m);
+                 r.sliderHighFrames[m] = static_cast<int>(90 + 5 * m);
+             }
+             r.glow = 0.6f;
+             r.ledOn = true;
+         }},
+        {"frames, glow and light changed",
+         [](FilmstripRenderer& r)
+         {
+             for (auto& f : r.knobFrames)
+                 f = 127 - f;
+             r.specialKnobFrames[1] = 64;
+             r.sliderLowFrames[2] = 33;
+             r.sliderHighFrames[4] = 127;
+             r.glow = 0.23f;
+             r.ledOn = false;
+         }},
+        {"glow at full strength, its rectangle moved after the scale was set",
+         [](FilmstripRenderer& r)
+         {
+             r.glow = 1.0f;
+             r.glowRect = r.glowRect.translated(3.25f, -1.5f).withWidth(r.glowRect.getWidth() * 0.9f);
+         }},
+    };
+
+    for (const auto& [name, pictures] : sets)
+        for (const auto& [width, height] : {std::pair{1920, 1080}, {1120, 630}, {768, 432}, {1000, 601}})
+        {
+            FilmstripRenderer kept;
+            kept.imageSet = pictures;
+            kept.setScale(static_cast<float>(width) / 1920.0f, static_cast<float>(height) / 1080.0f);
+
+            for (const auto& step : steps)
+            {
+                SCOPED_TRACE(name + ", " + juce::String(width) + " x " + juce::String(height) + ", " +
+                             step.what);
+                step.change(kept);
+
+                auto fast = backgroundFor(width, height);
+                auto reference = backgroundFor(width, height);
+                {
+                    juce::Graphics g(fast);
+                    kept.paint(g);
+                }
+                {
+                    juce::Graphics g(reference);
+                    paintStretched(g, kept);
+                }
+
+                // A few pixels may be a level off: the resampling positions are
+                // worked out in single precision from a transform that differs by
+                // the kept pixels' whole-pixel origin, and they round differently
+                // here and there (the straightforward painting itself does so
+                // when the window is repainted from another origin); two pictures
+                // over one another can add two such levels. A picture out of
+                // place would change far more pixels.
+                const auto d = compare(fast, reference);
+                EXPECT_LE(d.largest, 2);
+                EXPECT_LT(d.pixels, width * height / 100);
+            }
+        }
+}
+
+// On a scaled context (a high-density display) the kept window pixels would be
+// resampled once more: there the renderer stretches every picture as it comes.
+TEST_F(FilmstripRendering, ScaledContextsGetEveryPictureResampledDirectly)
+{
+    auto soft = *set;
+    soft.shadowBaseImage = softShadow();
+    soft.ledGreenImage = sparseGlow();
+    renderer.imageSet = &soft;
+    renderer.setScale(1120.0f / 1920.0f, 630.0f / 1080.0f);
+    renderer.glow = 0.7f;
+    renderer.knobFrames.fill(77);
+
+    auto fast = backgroundFor(2240, 1260);
+    auto reference = backgroundFor(2240, 1260);
+    {
+        juce::Graphics g(fast);
+        g.addTransform(juce::AffineTransform::scale(2.0f));
+        renderer.paint(g);
+    }
+    {
+        juce::Graphics g(reference);
+        g.addTransform(juce::AffineTransform::scale(2.0f));
+        paintStretched(g, renderer);
+    }
+    EXPECT_EQ(compare(fast, reference).pixels, 0);
 }
