@@ -1,5 +1,6 @@
 #include "processor/KSGrelvaneAudioProcessor.h"
 
+#include "editor/KSGrelvaneAudioProcessorEditor.h"
 #include "processor/ParameterIDs.h"
 #include "processor/ParameterLayout.h"
 #include "processor/PluginState.h"
@@ -178,7 +179,7 @@ ImageSet& KSGrelvaneAudioProcessor::getImageSet()
 
 juce::AudioProcessorEditor* KSGrelvaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new KSGrelvaneAudioProcessorEditor(*this, parameters);
 }
 
 bool KSGrelvaneAudioProcessor::hasEditor() const

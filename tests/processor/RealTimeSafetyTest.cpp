@@ -52,7 +52,8 @@ std::vector<juce::MidiBuffer> makeMidiBlocks()
 // and from another thread at once, flipping the oversampling factor among
 // them; mapped controllers move their parameters through the MIDI learn
 // timer; the message thread applies factory presets, loads a user preset and
-// saves and restores the state. The audio thread allocates nothing in the plug-in all the while,
+// saves and restores the state, with the plug-in's window open. The audio
+// thread allocates nothing in the plug-in all the while,
 // neither in processBlock nor in the routing of the changes the host makes
 // there, and the output stays finite.
 TEST(RealTimeSafety, TheAudioThreadAllocatesNothingUnderFullLoad)
@@ -70,6 +71,12 @@ TEST(RealTimeSafety, TheAudioThreadAllocatesNothingUnderFullLoad)
     const auto userPreset = temporaryHome->getFolder().getChildFile("Session.grv");
     presets.saveToFile(userPreset);
     ASSERT_TRUE(userPreset.existsAsFile());
+
+    // The window is open all the while, listening to its parameters; the
+    // host's changes on the audio thread reach it there too.
+    const std::unique_ptr<juce::AudioProcessorEditor> window(p.createEditor());
+    window->addToDesktop(0);
+    window->setVisible(true);
 
     std::vector<juce::AudioProcessorParameter*> params;
     for (auto* parameter : p.getParameters())

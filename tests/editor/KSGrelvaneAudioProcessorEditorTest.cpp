@@ -1,0 +1,674 @@
+#include "tests/editor/WindowTestSupport.h"
+
+#include "editor/BandRule.h"
+#include "engine/WaveshaperModels.h"
+#include "processor/ParameterIDs.h"
+#include "support/MessageLoop.h"
+#include "support/TemporaryHome.h"
+#include "tests/editor/TestPictures.h"
+#include "tests/midilearn/MidiLearnTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace grelvane;
+using namespace grelvane::test;
+using Shown = EditorWindow::Shown;
+using Rect = juce::Rectangle<int>;
+
+namespace
+{
+void setPlainOnAnotherThread(KSGrelvaneAudioProcessor& p, const juce::String& id, float plain)
+{
+    std::thread host([&] { setPlain(p, id, plain); });
+    host.join();
+}
+
+juce::Rectangle<float> rf(float x, float y, float w, float h)
+{
+    return {x, y, w, h};
+}
+} // namespace
+
+// Every child at every size the window takes: scaled and rounded per value,
+// the band sliders widened by their pad, the overlay over everything.
+TEST(Editor, LaysOutEveryChildAtTheWindowSize)
+{
+    EditorWindow w;
+    auto& e = *w;
+
+    struct Case
+    {
+        int width, height;
+        Rect knob0, taskbar, spectrum, band0, typeBox0, tone;
+        float labelFont;
+    };
+    const Case cases[] = {
+        {1920,
+         1080,
+         {255, 247, 75, 69},
+         {796, 179, 328, 29},
+         {735, 470, 450, 48},
+         {302, 185, 250, 27},
+         {379, 90, 202, 21},
+         {888, 525, 144, 144},
+         12.5f},
+        {1120,
+         630,
+         {149, 144, 44, 40},
+         {464, 104, 191, 17},
+         {429, 274, 262, 28},
+         {176, 108, 146, 16},
+         {221, 53, 118, 12},
+         {518, 306, 84, 84},
+         7.2916665f},
+        {960,
+         540,
+         {128, 124, 38, 34},
+         {398, 90, 164, 14},
+         {368, 235, 225, 24},
+         {151, 92, 125, 14},
+         {189, 45, 101, 11},
+         {444, 262, 72, 72},
+         7.0f},
+        {768,
+         432,
+         {102, 99, 30, 28},
+         {318, 72, 131, 12},
+         {294, 188, 180, 19},
+         {121, 74, 100, 10},
+         {151, 36, 81, 9},
+         {355, 210, 58, 58},
+         7.0f},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        e.setSize(c.width, c.height);
+        EXPECT_EQ(e.getKnob(0).getBounds(), c.knob0);
+        EXPECT_EQ(e.getKnob(19).getBounds(), c.tone);
+        EXPECT_EQ(e.getTaskbar().getBounds(), c.taskbar);
+        EXPECT_EQ(e.getMagnitudeDisplay()->getBounds(), c.spectrum);
+        EXPECT_EQ(e.getBandSlider(0).getBounds(), c.band0);
+        EXPECT_EQ(e.getTypeBox(0).getBounds(), c.typeBox0);
+        EXPECT_FLOAT_EQ(e.getKnobLabel(0).getFont().getHeight(), c.labelFont);
+        EXPECT_FLOAT_EQ(e.getBandLabel(5, 1).getFont().getHeight(), c.labelFont);
+
+        // The renderer draws the pictures where the invisible controls lie.
+        const float sx = static_cast<float>(c.width) / 1920.0f;
+        const float sy = static_cast<float>(c.height) / 1080.0f;
+        EXPECT_EQ(e.getRenderer().knobRects[0], rf(255 * sx, 247 * sy, 75 * sx, 69 * sy));
+        EXPECT_EQ(e.getScaledBackground().isValid() ? e.getScaledBackground().getBounds() : Rect(),
+                  e.getScaledBackground().isValid() ? Rect(0, 0, c.width, c.height) : Rect());
+    }
+
+    // At the design size every knob and label sits exactly on its design rectangle.
+    e.setSize(1920, 1080);
+    for (int i = 0; i < numLayoutKnobs; ++i)
+    {
+        EXPECT_EQ(e.getKnob(i).getBounds().toFloat(), e.getLayoutEntry(i).knobBounds) << i;
+        EXPECT_EQ(e.getKnobLabel(i).getBounds().toFloat(), e.getLayoutEntry(i).labelBounds) << i;
+    }
+    EXPECT_EQ(e.getModuleScreen(3).getBounds(), Rect(1318, 83, 349, 101));
+    EXPECT_EQ(e.getBandLabel(0, 0).getBounds(), Rect(265, 165, 120, 17));
+    EXPECT_EQ(e.getBandLabel(0, 1).getBounds(), Rect(470, 165, 120, 17));
+
+    // No control is bound to "focus".
+    for (int i = 0; i < numLayoutKnobs; ++i)
+        EXPECT_NE(e.getLayoutEntry(i).paramID, focusID);
+}
+
+TEST(Editor, OpensAt1120x630AndResizesAt16to9WithinItsLimits)
+{
+    EditorWindow w;
+    auto& e = *w;
+    EXPECT_EQ(e.getWidth(), 1120);
+    EXPECT_EQ(e.getHeight(), 630);
+    EXPECT_TRUE(e.isResizable());
+
+    auto* constrainer = e.getConstrainer();
+    ASSERT_NE(constrainer, nullptr);
+    EXPECT_EQ(constrainer->getFixedAspectRatio(), 16.0 / 9.0);
+    EXPECT_EQ(constrainer->getMinimumWidth(), 768);
+    EXPECT_EQ(constrainer->getMinimumHeight(), 432);
+    EXPECT_EQ(constrainer->getMaximumWidth(), 1920);
+    EXPECT_EQ(constrainer->getMaximumHeight(), 1080);
+
+    e.setBoundsConstrained({0, 0, 3000, 2000});
+    EXPECT_EQ(e.getBounds().getWidth(), 1920);
+    EXPECT_EQ(e.getBounds().getHeight(), 1080);
+    e.setBoundsConstrained({0, 0, 300, 300});
+    EXPECT_EQ(e.getWidth(), 768);
+    EXPECT_EQ(e.getHeight(), 432);
+
+    bool hasCorner = false;
+    for (auto* child : e.getChildren())
+        hasCorner = hasCorner || dynamic_cast<juce::ResizableCornerComponent*>(child) != nullptr;
+    EXPECT_TRUE(hasCorner);
+}
+
+// Bottom to top: the preset bar; each knob with its label; each module's
+// screen, type box, band slider and band labels; the spectrum.
+TEST(Editor, StacksItsChildrenSoThatBoxesAndLabelsLieOnTheirScreens)
+{
+    EditorWindow w;
+    auto& e = *w;
+
+    std::vector<juce::Component*> expected{&e.getTaskbar()};
+    for (int i = 0; i < numLayoutKnobs; ++i)
+    {
+        expected.push_back(&e.getKnob(i));
+        expected.push_back(&e.getKnobLabel(i));
+    }
+    for (int m = 0; m < 6; ++m)
+    {
+        expected.push_back(&e.getModuleScreen(m));
+        expected.push_back(&e.getTypeBox(m));
+        expected.push_back(&e.getBandSlider(m));
+        expected.push_back(&e.getBandLabel(m, 0));
+        expected.push_back(&e.getBandLabel(m, 1));
+    }
+    expected.push_back(e.getMagnitudeDisplay());
+
+    std::vector<juce::Component*> ours;
+    for (auto* child : e.getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*>(child) == nullptr)
+            ours.push_back(child);
+    EXPECT_EQ(ours, expected);
+
+    EXPECT_EQ(e.getModuleScreen(2).title, "Transformer");
+    EXPECT_EQ(e.getModuleScreen(4).accentColour, juce::Colour(0xffb06aff));
+}
+
+TEST(Editor, TypeBoxesListTheModelsAndStoreTheChoice)
+{
+    EditorWindow w;
+    auto& e = *w;
+
+    for (int m = 0; m < 6; ++m)
+    {
+        SCOPED_TRACE(m);
+        auto& box = e.getTypeBox(m);
+        ASSERT_EQ(box.getNumItems(), getNumModels(m));
+        for (int i = 0; i < box.getNumItems(); ++i)
+        {
+            EXPECT_EQ(box.getItemId(i), i + 1);
+            EXPECT_EQ(box.getItemText(i), getModelName(m, i));
+        }
+
+        const int last = getNumModels(m);
+        box.setSelectedId(last, juce::sendNotificationSync);
+        EXPECT_EQ(static_cast<int>(plainValue(w.processor, moduleVarID(m))), last - 1);
+    }
+
+    // Tube's accent, brightened for the text, faded for arrow and outline.
+    const auto& box = e.getTypeBox(0);
+    EXPECT_EQ(box.findColour(juce::ComboBox::textColourId), juce::Colour(0xff3aa0ff).brighter(0.2f));
+    EXPECT_EQ(box.findColour(juce::ComboBox::arrowColourId), juce::Colour(0xcc3aa0ff));
+    EXPECT_EQ(box.findColour(juce::ComboBox::outlineColourId), juce::Colour(0x593aa0ff));
+    EXPECT_EQ(box.findColour(juce::ComboBox::backgroundColourId), juce::Colour(0x8c000000));
+}
+
+namespace
+{
+// Gestures and values of one parameter, in order: "begin", "end" or the value.
+struct GestureRecorder final : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureRecorder(juce::AudioProcessorParameter& p)
+        : parameter(p)
+    {
+        parameter.addListener(this);
+    }
+    ~GestureRecorder() override { parameter.removeListener(this); }
+
+    void parameterValueChanged(int, float) override { events.push_back("value"); }
+    void parameterGestureChanged(int, bool starting) override
+    {
+        events.push_back(starting ? "begin" : "end");
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    std::vector<std::string> events;
+};
+} // namespace
+
+// A drag of a knob is one change gesture, a double click returns it to its
+// default in one, and a model picked in a type box is one complete gesture.
+TEST(Editor, KnobsAndTypeBoxesChangeTheirParametersInGestures)
+{
+    EditorWindow w;
+    auto& e = *w;
+    auto& p = w.processor;
+    auto& knob = e.getKnob(0);
+
+    {
+        GestureRecorder drive(param(p, "m1drive"));
+        const auto centre = knob.getLocalBounds().getCentre();
+        knob.mouseDown(mouseDownAt(knob, centre));
+        auto drag = mouseDownAt(knob, centre.translated(0, -30));
+        knob.mouseDrag(drag.withNewPosition(centre.translated(0, -30).toFloat()));
+        knob.mouseUp(drag);
+        ASSERT_GE(drive.events.size(), 3u);
+        EXPECT_EQ(drive.events.front(), "begin");
+        EXPECT_EQ(drive.events.back(), "end");
+        EXPECT_GT(plainValue(p, "m1drive"), 0.0f);
+    }
+    {
+        GestureRecorder drive(param(p, "m1drive"));
+        knob.mouseDoubleClick(mouseDownAt(knob, knob.getLocalBounds().getCentre()));
+        EXPECT_EQ(drive.events, (std::vector<std::string>{"begin", "value", "end"}));
+        EXPECT_EQ(plainValue(p, "m1drive"), 0.0f);
+    }
+    {
+        GestureRecorder model(param(p, "m2var"));
+        e.getTypeBox(1).setSelectedId(2, juce::sendNotificationSync);
+        EXPECT_EQ(model.events, (std::vector<std::string>{"begin", "value", "end"}));
+        EXPECT_EQ(plainValue(p, "m2var"), 1.0f);
+    }
+}
+
+// The band rule through the real band slider and its 1 Hz grid, and what it
+// writes into the two edge parameters.
+TEST(Editor, BandSliderKeepsTheHighEdgeAtLeastThreeTimesTheLow)
+{
+    EditorWindow w;
+    auto& e = *w;
+    auto& p = w.processor;
+    auto& band = e.getBandSlider(0);
+
+    const auto setEdges = [&](float lo, float hi)
+    {
+        setPlain(p, "m1lo", lo);
+        setPlain(p, "m1hi", hi);
+        e.syncBandSliderFromParameters(0);
+    };
+    const auto expectBand = [&](double lo, double hi)
+    {
+        EXPECT_DOUBLE_EQ(band.getMinValue(), lo);
+        EXPECT_DOUBLE_EQ(band.getMaxValue(), hi);
+    };
+    const auto expectParameters = [&](float lo, float hi)
+    {
+        EXPECT_NEAR(plainValue(p, "m1lo"), lo, 0.01f);
+        EXPECT_NEAR(plainValue(p, "m1hi"), hi, 0.01f);
+    };
+
+    setEdges(500, 3000);
+    band.setMinValue(1500, juce::sendNotificationSync);
+    expectBand(1000, 3000);
+    expectParameters(1000, 3000);
+
+    setEdges(1000, 5000);
+    band.setMaxValue(2000, juce::sendNotificationSync);
+    expectBand(1000, 3000);
+    expectParameters(1000, 3000);
+
+    setEdges(100, 1000);
+    band.setMinValue(800, juce::sendNotificationSync);
+    expectBand(333, 1000);
+
+    // The host's edges are shown within the rule but not written back, until
+    // the band slider is moved.
+    setEdges(7000, 20000);
+    expectBand(6667, 20000);
+    expectParameters(7000, 20000);
+    band.setMaxValue(19000, juce::sendNotificationSync);
+    expectBand(6667, 20000);
+    expectParameters(6667, 20000);
+
+    setEdges(1000, 2000);
+    expectBand(1000, 3000);
+    expectParameters(1000, 2000);
+}
+
+// A typed edge passes through the band rule before the label stores it.
+TEST(Editor, TypedBandEdgesAreHeldToTheOtherEdge)
+{
+    EditorWindow w;
+    auto& e = *w;
+    auto& p = w.processor;
+
+    struct Case
+    {
+        int edge; // 0 low, 1 high
+        float otherEdge;
+        const char* typed;
+        float stored;
+    };
+    const Case cases[] = {
+        {0, 12000, "5000", 4000}, {0, 12000, "10", 20},      {0, 12000, "2k", 2000},
+        {1, 1000, "2000", 3000},  {1, 1000, "30000", 20000}, {1, 1000, "4.5 kHz", 4500},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        setPlain(p, c.edge == 0 ? "m2hi" : "m2lo", c.otherEdge);
+        e.getBandLabel(1, c.edge).setText(c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR(plainValue(p, c.edge == 0 ? "m2lo" : "m2hi"), c.stored, 0.05f);
+    }
+}
+
+// Changes made anywhere reach the shown window: the band within one message
+// loop turn when the message thread made them, else within a timer tick; the
+// curve with its model and mix, and never with its drive.
+TEST(Editor, FollowsParameterChangesFromAnyThread)
+{
+    EditorWindow w(Shown::yes);
+    auto& e = *w;
+    auto& p = w.processor;
+    auto& band = e.getBandSlider(1);
+
+    setPlain(p, "m2lo", 400.0f);
+    EXPECT_NE(band.getMinValue(), 400.0); // handed to the next turn, not handled inside the change
+    runMessageLoopUntil([&] { return band.getMinValue() == 400.0; }, 200);
+    EXPECT_EQ(band.getMinValue(), 400.0);
+
+    setPlainOnAnotherThread(p, "m2hi", 9000.0f);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return band.getMaxValue() == 9000.0; }, 1000));
+
+    const auto curve = e.getModuleScreen(2).curve;
+    setPlainOnAnotherThread(p, "m3drive", 20.0f);
+    runMessageLoopFor(100);
+    EXPECT_EQ(e.getModuleScreen(2).curve, curve);
+
+    setPlainOnAnotherThread(p, "m3mix", 100.0f);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return e.getModuleScreen(2).curve != curve; }, 1000));
+    const auto mixed = e.getModuleScreen(2).curve;
+
+    setPlain(p, "m3var", 5.0f);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return e.getModuleScreen(2).curve != mixed; }, 1000));
+    EXPECT_EQ(e.getTypeBox(2).getSelectedId(), 6);
+}
+
+// A hidden window drops the notifications, so it reads bands and curves again
+// when it shows: a later drag must not write stale edges over the host's.
+TEST(Editor, CatchesUpWithChangesMadeWhileItWasHidden)
+{
+    EditorWindow w(Shown::yes);
+    auto& e = *w;
+    auto& p = w.processor;
+    const auto curve = e.getModuleScreen(0).curve;
+
+    e.setVisible(false);
+    setPlain(p, "m1lo", 500.0f);
+    setPlainOnAnotherThread(p, "m1hi", 9000.0f);
+    setPlain(p, "m1mix", 100.0f);
+    runMessageLoopFor(100);
+
+    e.setVisible(true);
+    EXPECT_TRUE(runMessageLoopUntil(
+        [&] { return e.getBandSlider(0).getMaxValue() == 9000.0 && e.getModuleScreen(0).curve != curve; },
+        1000));
+    EXPECT_EQ(e.getBandSlider(0).getMinValue(), 500.0);
+
+    e.getBandSlider(0).setMinValue(600.0, juce::sendNotificationSync);
+    EXPECT_NEAR(plainValue(p, "m1lo"), 600.0f, 0.01f);
+    EXPECT_NEAR(plainValue(p, "m1hi"), 9000.0f, 0.01f);
+}
+
+// The glow follows the output peak smoothly and the clip light holds 12 ticks.
+TEST(Editor, TimerSmoothsTheGlowAndHoldsTheClipLight)
+{
+    EditorWindow w;
+    auto& e = *w;
+    auto& meters = w.processor.meters;
+    e.stopTimer(); // ticks are driven by hand here
+
+    meters.peakHold = 1.0f;
+    for (const float expected : {0.35f, 0.5775f, 0.725375f})
+    {
+        e.timerCallback();
+        EXPECT_FLOAT_EQ(e.getMeterLevel(), expected);
+    }
+
+    meters.peakHold = 0.5f;
+    for (int i = 0; i < 100; ++i)
+        e.timerCallback();
+    EXPECT_NEAR(e.getMeterLevel(), 0.659754f, 1e-5f);
+
+    meters.clipFlag = true;
+    e.timerCallback();
+    meters.clipFlag = false;
+    int lit = 1;
+    while (e.getClipHoldTicks() > 0)
+    {
+        e.timerCallback();
+        lit += e.getClipHoldTicks() > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(lit, 12);
+
+    // Seen on consecutive ticks, the light stays 11 ticks beyond the last one.
+    meters.clipFlag = true;
+    e.timerCallback();
+    e.timerCallback();
+    meters.clipFlag = false;
+    for (int i = 0; i < 11; ++i)
+    {
+        e.timerCallback();
+        EXPECT_GT(e.getClipHoldTicks(), 0);
+    }
+    e.timerCallback();
+    EXPECT_EQ(e.getClipHoldTicks(), 0);
+}
+
+// Frames and labels follow the parameters, whoever changed them.
+TEST(Editor, FramesAndLabelsFollowTheParameters)
+{
+    EditorWindow w;
+    auto& e = *w;
+    auto& p = w.processor;
+    const auto& frames = e.getRenderer();
+
+    param(p, "m2drive").setValueNotifyingHost(0.0f);
+    param(p, "oversample").setValueNotifyingHost(1.0f);
+    e.timerCallback();
+    EXPECT_EQ(frames.knobFrames[3], 0);
+    EXPECT_EQ(frames.specialKnobFrames[3], 127);
+
+    // The label reads the parameter; the knob follows through its attachment,
+    // which hands a change made on another thread to the message thread.
+    setPlainOnAnotherThread(p, "m2drive", 12.0f);
+    e.timerCallback();
+    EXPECT_EQ(e.getKnobLabel(3).getText(), "12.0 dB");
+    EXPECT_TRUE(runMessageLoopUntil([&] { return frames.knobFrames[3] == 64; }, 1000));
+    EXPECT_EQ(e.getKnobLabel(21).getText(), "4x");
+
+    // A knob moved in the window shows its new frame at once.
+    e.getKnob(19).setValue(e.getKnob(19).getMaximum(), juce::sendNotificationSync);
+    EXPECT_EQ(frames.specialKnobFrames[1], 127);
+
+    setPlain(p, "m4lo", 632.0f);
+    setPlain(p, "m4hi", 20000.0f);
+    e.syncBandSliderFromParameters(3);
+    e.timerCallback();
+    EXPECT_EQ(frames.sliderLowFrames[3], 64);
+    EXPECT_EQ(frames.sliderHighFrames[3], 127);
+    EXPECT_EQ(e.getBandLabel(3, 0).getText(), "632 Hz");
+    EXPECT_EQ(e.getBandLabel(3, 1).getText(), "20.00 kHz");
+}
+
+TEST(Editor, NamesTheParameterUnderAPoint)
+{
+    EditorWindow w;
+    auto& e = *w;
+    e.setSize(1920, 1080);
+
+    // Band slider 0 covers (302, 185, 250, 27) with its pad.
+    struct Case
+    {
+        juce::Point<int> at;
+        const char* id;
+    };
+    const Case cases[] = {
+        {{302, 185}, "m1lo"},    {{426, 211}, "m1lo"},       {{427, 190}, "m1hi"}, {{551, 190}, "m1hi"},
+        {{552, 190}, ""},        {{302, 212}, ""},           {{960, 597}, "tone"}, {{255, 247}, "m1drive"},
+        {{329, 300}, "m1drive"}, {{330, 300}, ""},           {{10, 10}, ""},       {{300, 100}, ""},
+        {{900, 190}, ""},        {{960, 884}, "oversample"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(e.getParamIDAt(c.at), c.id) << c.at.toString();
+
+    e.getKnob(19).setVisible(false);
+    EXPECT_EQ(e.getParamIDAt({960, 597}), "");
+}
+
+// From the options menu to a bound controller that moves its knob and
+// survives a state round trip.
+TEST(Editor, LearnsAControllerEndToEnd)
+{
+    EditorWindow w(Shown::yes);
+    auto& e = *w;
+    auto& p = w.processor;
+    auto& learn = p.midiLearn;
+    const auto playControllers = [&](std::initializer_list<ControllerEvent> events)
+    {
+        juce::AudioBuffer<float> audio(2, 64);
+        audio.clear();
+        auto midi = controllers(events);
+        p.processBlock(audio, midi);
+    };
+
+    e.getTaskbar().handleMenuResult(4); // "MIDI Learn..."
+    ASSERT_NE(e.getLearnOverlay(), nullptr);
+    EXPECT_EQ(e.getLearnOverlay()->getBounds(), e.getLocalBounds());
+    EXPECT_EQ(learn.learnState, MidiLearnManager::WaitingForMidi);
+
+    playControllers({{2, 21, 0}});
+    ASSERT_TRUE(runMessageLoopUntil([&] { return learn.learnState == MidiLearnManager::WaitingForControl; }));
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&] { return e.getLearnOverlay()->getStatusText() == "Now touch a control in the plugin"; }));
+
+    // A click on the "Transformer" mix knob, through the overlay over it.
+    auto& overlay = *e.getLearnOverlay();
+    overlay.mouseDown(mouseDownAt(overlay, e.getKnob(7).getBounds().getCentre()));
+    EXPECT_EQ(learn.learnState, MidiLearnManager::Assigned);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return e.getLearnOverlay()->getOkButton().isVisible(); }));
+    EXPECT_EQ(e.getLearnOverlay()->getStatusText(), "Transformer Mix is now mapped to CC 21  (Ch 2)");
+
+    e.getLearnOverlay()->getOkButton().triggerClick();
+    EXPECT_TRUE(runMessageLoopUntil([&] { return e.getLearnOverlay() == nullptr; }));
+    EXPECT_EQ(learn.learnState, MidiLearnManager::Idle);
+
+    playControllers({{2, 21, 127}});
+    EXPECT_TRUE(runMessageLoopUntil([&] { return plainValue(p, "m3mix") == 100.0f; }));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return e.getKnob(7).getValue() == 100.0; }));
+
+    juce::MemoryBlock state;
+    p.getStateInformation(state);
+    KSGrelvaneAudioProcessor restored;
+    restored.prepareToPlay(48000.0, 512);
+    restored.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    ASSERT_EQ(restored.midiLearn.mappings, (std::vector<MidiLearnManager::Mapping>{{21, 2, "m3mix"}}));
+    juce::AudioBuffer<float> audio(2, 64);
+    auto midi = controllers({{2, 21, 0}});
+    restored.processBlock(audio, midi);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return plainValue(restored, "m3mix") == 0.0f; }));
+}
+
+TEST(Editor, StartingLearnAgainReplacesTheOverlayAndCancelClosesIt)
+{
+    EditorWindow w(Shown::yes);
+    auto& e = *w;
+
+    e.startMidiLearn();
+    const auto* first = e.getLearnOverlay();
+    e.startMidiLearn();
+    EXPECT_NE(e.getLearnOverlay(), nullptr);
+    EXPECT_NE(e.getLearnOverlay(), first);
+    // Over every child but the corner resizer, which the framework keeps on top.
+    const auto& children = e.getChildren();
+    EXPECT_EQ(children.indexOf(e.getLearnOverlay()), children.size() - 2);
+    EXPECT_NE(dynamic_cast<juce::ResizableCornerComponent*>(children.getLast()), nullptr);
+
+    e.setSize(1920, 1080);
+    EXPECT_EQ(e.getLearnOverlay()->getBounds(), Rect(0, 0, 1920, 1080));
+
+    e.getLearnOverlay()->getCancelButton().triggerClick();
+    EXPECT_TRUE(runMessageLoopUntil([&] { return e.getLearnOverlay() == nullptr; }));
+    EXPECT_EQ(w.processor.midiLearn.learnState, MidiLearnManager::Idle);
+}
+
+// A window closed while learning leaves no manager waiting for a controller
+// nothing can bind, and no callback into the window.
+TEST(Editor, ClosingTheWindowWhileLearningEndsTheProcedure)
+{
+    EditorWindow w(Shown::yes);
+    auto& learn = w.processor.midiLearn;
+
+    w->startMidiLearn();
+    learn.processMidi(controllers({{1, 7, 0}}));
+    learn.timerCallback(); // WaitingForControl; its notice is posted to the window
+    w.editor.reset();
+
+    EXPECT_EQ(learn.learnState, MidiLearnManager::Idle);
+    EXPECT_FALSE(static_cast<bool>(learn.onStateChange));
+    runMessageLoopFor(50); // the posted notice finds no window
+
+    // Controllers are no longer captured: a mapped one moves its parameter.
+    bind(learn, 1, 9, "m1drive");
+    learn.cancelLearning();
+    learn.processMidi(controllers({{1, 9, 127}}));
+    learn.timerCallback();
+    EXPECT_EQ(plainValue(w.processor, "m1drive"), 24.0f);
+}
+
+// Notifications still on their way when the window closes do nothing.
+TEST(Editor, NotificationsPendingAtCloseDoNothing)
+{
+    for (int round = 0; round < 20; ++round)
+    {
+        EditorWindow w(Shown::yes);
+        setPlain(w.processor, "m1lo", 100.0f + static_cast<float>(round)); // posted to the next turn
+        std::thread host([&] { setPlain(w.processor, "m2mix", static_cast<float>(round)); });
+        host.join();
+        w->startMidiLearn();
+        w.processor.midiLearn.cancelLearning(); // its notice is posted too
+        w.editor.reset();
+        runMessageLoopFor(5);
+    }
+}
+
+// The spectrum places its bins with the processor's rate of the moment.
+TEST(Editor, SpectrumFollowsTheProcessorsSampleRate)
+{
+    EditorWindow w(Shown::no, 0.0);
+    w.editor.reset();
+    w.processor.currentSampleRate = 0.0; // as a host that opens the window before preparing
+    w.open();
+    auto& e = *w;
+    EXPECT_EQ(e.getMagnitudeDisplay()->sampleRate, 0.0);
+
+    w.processor.prepareToPlay(96000.0, 256);
+    e.timerCallback();
+    EXPECT_EQ(e.getMagnitudeDisplay()->sampleRate, 96000.0);
+
+    w.processor.prepareToPlay(44100.0, 256);
+    e.timerCallback();
+    EXPECT_EQ(e.getMagnitudeDisplay()->sampleRate, 44100.0);
+}
+
+// A second window on the same processor shows the pictures the first read,
+// without reading them again.
+TEST(Editor, ASecondWindowReusesThePictures)
+{
+    const auto folder = makeTemporaryFolder("grelvane-window-pictures");
+    writePictureSet(folder);
+
+    EditorWindow w;
+    w.editor.reset();
+    w.processor.images = {};
+    w.processor.images.loadFromFolder(folder); // what the first window's opening reads
+    w.open();
+    ASSERT_TRUE(w->getScaledBackground().isValid());
+    const auto first = w->getScaledBackground().getPixelAt(10, 10);
+    EXPECT_EQ(first, frameColour(picture::shadowBase, 0)); // the opaque shadow picture over the background
+
+    ASSERT_TRUE(folder.deleteRecursively());
+    w.editor.reset();
+    w.open();
+    ASSERT_TRUE(w->getScaledBackground().isValid());
+    EXPECT_EQ(w->getScaledBackground().getPixelAt(10, 10), first);
+    EXPECT_TRUE(w.processor.images.knobStrips[0][0].isValid());
+}

@@ -1,0 +1,181 @@
+#include "editor/PaintedImages.h"
+
+#include "support/TemporaryHome.h"
+#include "tests/editor/TestPictures.h"
+
+#include <gtest/gtest.h>
+
+using namespace grelvane::test;
+
+namespace
+{
+// A soft round blob on transparency, as shadows and glows are drawn.
+juce::Image blob(int width, int height, juce::Rectangle<float> area, juce::Colour colour)
+{
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    juce::Graphics g(image);
+    g.setColour(colour);
+    g.fillEllipse(area);
+    return image;
+}
+
+// A strip whose 128 frames are all the same blob.
+Filmstrip stillStrip(int frameWidth, int frameHeight)
+{
+    const auto frame = blob(frameWidth, frameHeight, {2.0f, 3.0f, frameWidth - 4.0f, frameHeight - 5.0f},
+                            juce::Colour(0x80102030));
+    Filmstrip strip;
+    for (auto& quarter : strip)
+    {
+        quarter = juce::Image(juce::Image::ARGB, frameWidth * 32, frameHeight, true);
+        juce::Graphics g(quarter);
+        for (int column = 0; column < 32; ++column)
+            g.drawImageAt(frame, column * frameWidth, 0);
+    }
+    return strip;
+}
+
+struct Scene
+{
+    float glow = 0.6f;
+    bool ledOn = true;
+
+    void setFrames(FilmstripRenderer& r) const
+    {
+        for (std::size_t k = 0; k < r.knobFrames.size(); ++k)
+            r.knobFrames[k] = static_cast<int>((k * 37) % 128);
+        for (std::size_t j = 0; j < r.specialKnobFrames.size(); ++j)
+            r.specialKnobFrames[j] = static_cast<int>(20 + 30 * j);
+        for (std::size_t m = 0; m < r.sliderLowFrames.size(); ++m)
+        {
+            r.sliderLowFrames[m] = static_cast<int>(10 + 5 * m);
+            r.sliderHighFrames[m] = static_cast<int>(90 + 5 * m);
+        }
+        r.glow = glow;
+        r.ledOn = ledOn;
+    }
+};
+
+// The window as the pictures are painted straight: black, the background
+// scaled to the window, then the renderer with every picture.
+juce::Image paintDirectly(const ImageSet& set, int width, int height, const Scene& scene)
+{
+    juce::Image window(juce::Image::RGB, width, height, true);
+    juce::Graphics g(window);
+    g.fillAll(juce::Colours::black);
+    if (set.baseImage.isValid())
+        g.drawImageAt(set.baseImage.rescaled(width, height, juce::Graphics::highResamplingQuality), 0, 0);
+
+    FilmstripRenderer r;
+    r.imageSet = &set;
+    r.setScale(static_cast<float>(width) / 1920.0f, static_cast<float>(height) / 1080.0f);
+    scene.setFrames(r);
+    r.paint(g);
+    return window;
+}
+
+// The same window through the arranged pictures.
+juce::Image paintArranged(const PaintedImages& painted, int width, int height, const Scene& scene)
+{
+    juce::Image window(juce::Image::RGB, width, height, true);
+    juce::Graphics g(window);
+    g.fillAll(juce::Colours::black);
+    if (const auto background = painted.makeBackground(width, height); background.isValid())
+        g.drawImageAt(background, 0, 0);
+
+    FilmstripRenderer r;
+    r.imageSet = &painted.getSet();
+    r.setScale(static_cast<float>(width) / 1920.0f, static_cast<float>(height) / 1080.0f);
+    painted.placeGlow(r);
+    scene.setFrames(r);
+    r.paint(g);
+    return window;
+}
+
+int largestDifference(const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y);
+            const auto q = b.getPixelAt(x, y);
+            largest = std::max({largest, std::abs(p.getRed() - q.getRed()),
+                                std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
+        }
+    return largest;
+}
+
+ImageSet loadTestSet()
+{
+    const auto folder = makeTemporaryFolder("grelvane-painted-images");
+    writePictureSet(folder);
+    ImageSet set;
+    set.loadFromFolder(folder);
+    folder.deleteRecursively();
+    return set;
+}
+} // namespace
+
+// Shadows baked into the background and the glow cut to its visible part
+// paint the same window as every picture drawn in the renderer's order.
+TEST(PaintedImages, PaintsTheSameWindowAsThePicturesDrawnStraight)
+{
+    auto set = loadTestSet();
+    set.shadowBaseImage = blob(480, 270, {40, 30, 400, 210}, juce::Colour(0x60000000));
+    set.ledGreenImage = blob(820, 464, {300, 60, 220, 90}, juce::Colour(0xc0ffa040));
+    for (auto& strip : set.knobShadowStrips)
+        strip = stillStrip(26, 24);
+
+    PaintedImages painted;
+    painted.prepare(set);
+    EXPECT_TRUE(painted.bakesKnobShadows());
+    EXPECT_FALSE(painted.getGlowVisibleArea().isEmpty());
+    EXPECT_TRUE(painted.getGlowVisibleArea().contains(juce::Rectangle<int>(300, 60, 220, 90)));
+
+    for (const auto size :
+         {juce::Point<int>(1920, 1080), juce::Point<int>(1120, 630), juce::Point<int>(1000, 1080)})
+        for (const Scene scene : {Scene{0.6f, true}, Scene{1.0f, false}, Scene{0.0f, false}})
+        {
+            SCOPED_TRACE(testing::Message() << size.x << " x " << size.y << ", glow " << scene.glow);
+            EXPECT_LE(largestDifference(paintDirectly(set, size.x, size.y, scene),
+                                        paintArranged(painted, size.x, size.y, scene)),
+                      1);
+        }
+}
+
+// Knob shadows whose frames differ, and a glow that covers its whole picture,
+// are left to the renderer; the window is the same all the same.
+TEST(PaintedImages, LeavesPicturesThatChangeOrFillTheirAreaToTheRenderer)
+{
+    const auto set = loadTestSet(); // frames coloured by their number, an opaque glow
+    PaintedImages painted;
+    painted.prepare(set);
+    EXPECT_FALSE(painted.bakesKnobShadows());
+    EXPECT_TRUE(painted.getGlowVisibleArea().isEmpty());
+
+    const Scene scene;
+    EXPECT_LE(
+        largestDifference(paintDirectly(set, 1120, 630, scene), paintArranged(painted, 1120, 630, scene)), 1);
+}
+
+// Without a background picture the baked layers lie on black, as the window
+// would paint them.
+TEST(PaintedImages, WithoutABackgroundTheShadowLiesOnBlack)
+{
+    auto set = loadTestSet();
+    set.baseImage = {};
+    set.shadowBaseImage = blob(480, 270, {40, 30, 400, 210}, juce::Colour(0x60ffffff));
+
+    PaintedImages painted;
+    painted.prepare(set);
+    const auto background = painted.makeBackground(960, 540);
+    ASSERT_TRUE(background.isValid());
+    EXPECT_EQ(background.getPixelAt(2, 2), juce::Colours::black);
+    EXPECT_LE(largestDifference(paintDirectly(set, 960, 540, {}), paintArranged(painted, 960, 540, {})), 1);
+
+    set.shadowBaseImage = {};
+    PaintedImages nothing;
+    nothing.prepare(set);
+    EXPECT_FALSE(nothing.makeBackground(960, 540).isValid());
+}
