@@ -100,12 +100,10 @@ void EditorWindow::resize(int width, int height)
     dispatchPendingMessages();
 }
 
-juce::Image EditorWindow::capture() const
+namespace
 {
-    screen::Pixels pixels;
-    if (!screen::capture(frame->getNativeWindow(), pixels))
-        return {};
-
+juce::Image toImage(const screen::Pixels& pixels)
+{
     juce::Image image(juce::Image::RGB, pixels.width, pixels.height, false);
     const juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < pixels.height; ++y)
@@ -113,6 +111,28 @@ juce::Image EditorWindow::capture() const
             data.setPixelColour(x, y,
                                 juce::Colour(pixels.argb[static_cast<std::size_t>(y * pixels.width + x)]));
     return image;
+}
+} // namespace
+
+juce::Image EditorWindow::capture() const
+{
+    screen::Pixels pixels;
+    if (!screen::capture(frame->getNativeWindow(), pixels))
+        return {};
+    return toImage(pixels);
+}
+
+juce::Image captureScreen()
+{
+    screen::Pixels pixels;
+    if (!screen::captureScreen(pixels))
+        return {};
+    return toImage(pixels);
+}
+
+bool clickOnScreen(juce::Point<int> position)
+{
+    return screen::click(0, position.x, position.y);
 }
 
 bool EditorWindow::click(juce::Point<int> position) const

@@ -45,6 +45,12 @@ private:
     std::unique_ptr<Frame> frame;
 };
 
+// The whole screen, the plug-in's popup menus included; a null image without a display.
+juce::Image captureScreen();
+
+// A left click of the user's mouse at a point of the screen.
+bool clickOnScreen(juce::Point<int> position);
+
 // Writes a PNG file; false, with the reason in error, when it cannot.
 bool writePng(const juce::Image& image, const juce::File& file, juce::String& error);
 

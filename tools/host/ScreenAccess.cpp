@@ -50,19 +50,37 @@ int channel(unsigned long pixel, unsigned long mask)
     return static_cast<int>(((pixel & mask) >> shift) * 255 / bits);
 }
 
-bool moveTo(Display* d, Window window, int x, int y)
+// Reads what the root window shows in an area: whatever the depths of the
+// windows there, that is what the screen shows.
+bool captureArea(Display* d, int x, int y, int width, int height, Pixels& result)
 {
-    int left = 0, top = 0, width = 0, height = 0;
-    if (!placeOnRoot(d, window, left, top, width, height))
+    if (width <= 0 || height <= 0)
         return false;
 
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(d, &eventBase, &errorBase, &major, &minor))
+    XSync(d, False);
+    auto* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
         return false;
 
-    XTestFakeMotionEvent(d, -1, left + x, top + y, CurrentTime);
+    result.width = width;
+    result.height = height;
+    result.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const auto pixel = XGetPixel(image, column, row);
+            const auto r = static_cast<std::uint32_t>(channel(pixel, image->red_mask));
+            const auto g = static_cast<std::uint32_t>(channel(pixel, image->green_mask));
+            const auto b = static_cast<std::uint32_t>(channel(pixel, image->blue_mask));
+            result.argb[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                        static_cast<std::size_t>(column)] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+
+    XDestroyImage(image);
     return true;
 }
+
 std::atomic<int> numErrors{0};
 
 // Counted only: without a window manager the framework asks for properties
@@ -95,51 +113,36 @@ bool capture(unsigned long window, Pixels& result)
     if (d == nullptr)
         return false;
 
-    // Read from the root window at the window's place: that is what the screen
-    // shows there, whatever the depths of the windows embedded in it.
     int x = 0, y = 0, width = 0, height = 0;
-    if (!placeOnRoot(d.get(), window, x, y, width, height) || width <= 0 || height <= 0)
-        return false;
-
-    XSync(d.get(), False);
-    auto* image = XGetImage(d.get(), DefaultRootWindow(d.get()), x, y, static_cast<unsigned>(width),
-                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return false;
-
-    result.width = width;
-    result.height = height;
-    result.argb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int row = 0; row < height; ++row)
-        for (int column = 0; column < width; ++column)
-        {
-            const auto pixel = XGetPixel(image, column, row);
-            const auto r = static_cast<std::uint32_t>(channel(pixel, image->red_mask));
-            const auto g = static_cast<std::uint32_t>(channel(pixel, image->green_mask));
-            const auto b = static_cast<std::uint32_t>(channel(pixel, image->blue_mask));
-            result.argb[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
-                        static_cast<std::size_t>(column)] = 0xff000000u | (r << 16) | (g << 8) | b;
-        }
-
-    XDestroyImage(image);
-    return true;
+    return placeOnRoot(d.get(), window, x, y, width, height) &&
+           captureArea(d.get(), x, y, width, height, result);
 }
 
-bool moveMouse(unsigned long window, int x, int y)
+bool captureScreen(Pixels& result)
 {
     const auto d = openDisplay();
-    if (d == nullptr || !moveTo(d.get(), window, x, y))
+    if (d == nullptr)
         return false;
-    XSync(d.get(), False);
-    return true;
+
+    const auto screen = DefaultScreen(d.get());
+    return captureArea(d.get(), 0, 0, DisplayWidth(d.get(), screen), DisplayHeight(d.get(), screen), result);
 }
 
 bool click(unsigned long window, int x, int y)
 {
     const auto d = openDisplay();
-    if (d == nullptr || !moveTo(d.get(), window, x, y))
+    if (d == nullptr)
         return false;
 
+    int left = 0, top = 0, width = 0, height = 0;
+    if (window != 0 && !placeOnRoot(d.get(), window, left, top, width, height))
+        return false;
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(d.get(), &eventBase, &errorBase, &major, &minor))
+        return false;
+
+    XTestFakeMotionEvent(d.get(), -1, left + x, top + y, CurrentTime);
     XTestFakeButtonEvent(d.get(), 1, True, CurrentTime);
     XTestFakeButtonEvent(d.get(), 1, False, CurrentTime);
     XSync(d.get(), False);

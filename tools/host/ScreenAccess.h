@@ -28,10 +28,11 @@ struct Pixels
 // over it included. False when the window is not on screen.
 bool capture(unsigned long window, Pixels& result);
 
-// A left click at a point of a window, made through the X server as if the
-// user's mouse had done it: the pointer moves there, presses and releases.
-bool click(unsigned long window, int x, int y);
+// The whole screen, popup windows included.
+bool captureScreen(Pixels& result);
 
-// Only moves the pointer there.
-bool moveMouse(unsigned long window, int x, int y);
+// A left click at a point of a window (0 for the whole screen), made through
+// the X server as if the user's mouse had done it: the pointer moves there,
+// presses and releases.
+bool click(unsigned long window, int x, int y);
 } // namespace grelvane::host::screen

@@ -1,0 +1,360 @@
+// The plug-in's own window through the built bundle, in a real window of our
+// host on the (virtual) X display: its size and its limits as a host meets
+// them, what the screen shows, closing and reopening, closing while learning
+// and closing while notifications are on their way.
+
+#include "support/MessageLoop.h"
+#include "tools/host/EditorWindow.h"
+#include "tools/host/HostedPlugin.h"
+#include "tools/host/LivePlayback.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <iostream>
+#include <optional>
+
+using namespace grelvane::host;
+using grelvane::test::runMessageLoopFor;
+using grelvane::test::runMessageLoopUntil;
+
+namespace
+{
+const juce::File bundle{GRELVANE_VST3_BUNDLE};
+const char* const moduleNames[] = {"Tube", "Tape", "Transformer", "Soft Clip", "Hard Clip", "Foldback"};
+
+// Every framework assertion fails the test, but for the expected note that the
+// plug-in called the host from its own message thread.
+class HostAssertions final : public juce::Logger
+{
+public:
+    HostAssertions()
+        : previous(juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger(this);
+    }
+    ~HostAssertions() override { juce::Logger::setCurrentLogger(previous); }
+
+private:
+    void logMessage(const juce::String& message) override
+    {
+        if (!message.contains("JUCE Assertion failure"))
+            std::cerr << message << '\n';
+        else if (!isCallFromPluginMessageThread(message))
+            ADD_FAILURE() << message;
+    }
+
+    juce::Logger* previous;
+};
+
+class Vst3EditorWindow : public testing::Test
+{
+protected:
+    std::unique_ptr<HostedPlugin> loadPlugin(const juce::File& from = bundle)
+    {
+        juce::String error;
+        auto plugin = HostedPlugin::load(from, error);
+        EXPECT_NE(plugin, nullptr) << error;
+        if (plugin != nullptr)
+        {
+            EXPECT_TRUE(plugin->setChannels(2));
+            plugin->prepare(48000.0, 256);
+        }
+        return plugin;
+    }
+
+    static std::unique_ptr<EditorWindow> openWindow(HostedPlugin& plugin)
+    {
+        juce::String error;
+        auto window = EditorWindow::open(plugin, error);
+        EXPECT_NE(window, nullptr) << error;
+        return window;
+    }
+
+    HostAssertions assertions;
+};
+
+// The share of a picture's pixels that are not near black.
+double litShare(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int lit = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            lit += image.getPixelAt(x, y).getPerceivedBrightness() > 0.08f ? 1 : 0;
+    return static_cast<double>(lit) / static_cast<double>(area.getWidth() * area.getHeight());
+}
+
+double meanBrightness(const juce::Image& image, juce::Rectangle<int> area)
+{
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            sum += image.getPixelAt(x, y).getPerceivedBrightness();
+    return sum / static_cast<double>(area.getWidth() * area.getHeight());
+}
+
+// The window shows the plug-in's pictures: its faceplate lights most of it.
+bool showsThePictures(const juce::Image& capture)
+{
+    return capture.isValid() && litShare(capture, capture.getBounds()) > 0.5;
+}
+
+// The largest difference of any colour channel between two captures in an area.
+int largestDifference(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int largest = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y);
+            const auto q = b.getPixelAt(x, y);
+            largest = std::max({largest, std::abs(p.getRed() - q.getRed()),
+                                std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
+        }
+    return largest;
+}
+
+juce::Image captureWhenDrawn(const EditorWindow& window)
+{
+    juce::Image shown;
+    runMessageLoopUntil(
+        [&]
+        {
+            shown = window.capture();
+            return showsThePictures(shown) && shown.getWidth() == window.getWidth() &&
+                   shown.getHeight() == window.getHeight();
+        },
+        5000);
+    return shown;
+}
+
+// The plug-in's state with the given MIDI mappings in place of any it had.
+juce::MemoryBlock withMidiMappings(const juce::MemoryBlock& state, const char* mappings)
+{
+    const auto blobSize = static_cast<size_t>(
+        9 + juce::ByteOrder::littleEndianInt(static_cast<const char*>(state.getData()) + 4));
+    auto xml = juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(blobSize));
+    xml->deleteAllChildElementsWithTagName("MIDI_MAPPINGS");
+    xml->addChildElement(juce::parseXML(mappings).release());
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary(*xml, result);
+    result.append(static_cast<const char*>(state.getData()) + blobSize, state.getSize() - blobSize);
+    return result;
+}
+
+double shownValue(HostedPlugin& plugin, const juce::String& name)
+{
+    auto* p = plugin.findParameter(name);
+    return p->getText(p->getValue(), 1024).getDoubleValue();
+}
+
+// Where the options menu on the screen shows "MIDI Learn...": the menu is the
+// light panel of the overlay look, its separators thin grey lines across it,
+// and the item is the first of the two between the second and third of them.
+std::optional<juce::Point<int>> midiLearnItem(const juce::Image& screen)
+{
+    const juce::Colour menuBackground{0xfff2f2f5};
+    juce::Rectangle<int> menu;
+    for (int y = 0; y < screen.getHeight(); y += 2)
+        for (int x = 0; x < screen.getWidth(); x += 2)
+            if (screen.getPixelAt(x, y) == menuBackground)
+                menu = menu.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : menu.getUnion({x, y, 1, 1});
+    if (menu.getWidth() < 20 || menu.getHeight() < 20)
+        return {};
+
+    std::vector<int> separators;
+    for (int y = menu.getY(); y <= menu.getBottom(); ++y)
+    {
+        int grey = 0;
+        for (int x = menu.getX(); x < menu.getRight(); ++x)
+        {
+            const auto c = screen.getPixelAt(x, y);
+            grey += c.getRed() > 150 && c.getRed() < 210 && std::abs(c.getRed() - c.getBlue()) < 8 ? 1 : 0;
+        }
+        if (grey > menu.getWidth() / 2 && (separators.empty() || y > separators.back() + 1))
+            separators.push_back(y);
+    }
+    if (separators.size() != 3)
+        return {};
+    return juce::Point<int>{menu.getX() + menu.getWidth() / 3,
+                            separators[1] + (separators[2] - separators[1]) / 4};
+}
+} // namespace
+
+TEST_F(Vst3EditorWindow, OpensAtItsSizeAndHoldsHostResizesToItsLimits)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    const auto window = openWindow(*plugin);
+    ASSERT_NE(window, nullptr);
+
+    EXPECT_EQ(window->getWidth(), 1120);
+    EXPECT_EQ(window->getHeight(), 630);
+    const auto opened = captureWhenDrawn(*window);
+    ASSERT_TRUE(showsThePictures(opened));
+    EXPECT_EQ(opened.getBounds(), juce::Rectangle<int>(0, 0, 1120, 630));
+
+    struct Case
+    {
+        int width, height; // asked for
+        int expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {3000, 2000, 1920, 1080}, {500, 500, 768, 432},     {2000, 1000, 1778, 1000}, {1000, 1000, 1000, 563},
+        {1200, 600, 1067, 600},   {1920, 1080, 1920, 1080}, {1120, 630, 1120, 630},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "asked " << c.width << " x " << c.height);
+        window->resize(c.width, c.height);
+        EXPECT_EQ(window->getWidth(), c.expectedWidth);
+        EXPECT_EQ(window->getHeight(), c.expectedHeight);
+        const auto shown = captureWhenDrawn(*window);
+        EXPECT_EQ(shown.getWidth(), c.expectedWidth);
+        EXPECT_EQ(shown.getHeight(), c.expectedHeight);
+    }
+}
+
+// The pictures are read once per processor: with them gone from the disk, a
+// window opened again shows the same faceplate.
+TEST_F(Vst3EditorWindow, OpensAgainWithoutReadingAnyPicture)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("grelvane-bundle-copy", "", false);
+    const auto copy = folder.getChildFile(bundle.getFileName());
+    ASSERT_TRUE(bundle.copyDirectoryTo(copy));
+
+    {
+        const auto plugin = loadPlugin(copy);
+        ASSERT_NE(plugin, nullptr);
+
+        auto window = openWindow(*plugin);
+        ASSERT_NE(window, nullptr);
+        const auto first = captureWhenDrawn(*window);
+        ASSERT_TRUE(showsThePictures(first));
+        window.reset();
+
+        ASSERT_TRUE(copy.getChildFile("Contents/Resources").deleteRecursively());
+        window = openWindow(*plugin);
+        ASSERT_NE(window, nullptr);
+        const auto second = captureWhenDrawn(*window);
+        ASSERT_TRUE(showsThePictures(second));
+
+        // The faceplate's top left and the tone knob: nothing moves there
+        // while no audio plays.
+        EXPECT_LE(largestDifference(first, second, {0, 0, 120, 60}), 2);
+        EXPECT_LE(largestDifference(first, second, {518, 306, 84, 84}), 2);
+    }
+    folder.deleteRecursively();
+}
+
+// Closing the window while a controller is awaited ends learning: the next
+// controller moves the parameter it is mapped to instead of being captured.
+TEST_F(Vst3EditorWindow, ClosingWhileLearningEndsIt)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    plugin->restoreState(withMidiMappings(
+        plugin->saveState(), R"(<MIDI_MAPPINGS><MAP cc="7" ch="1" param="m1drive"/></MIDI_MAPPINGS>)"));
+
+    auto window = openWindow(*plugin);
+    ASSERT_NE(window, nullptr);
+    const auto before = captureWhenDrawn(*window);
+    ASSERT_TRUE(showsThePictures(before));
+
+    // The options menu: the preset bar's first button, then its item.
+    const juce::Point<int> menuButton{464 + 10, 104 + 8};
+    ASSERT_TRUE(window->click(menuButton));
+    std::optional<juce::Point<int>> item;
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&]
+        {
+            item = midiLearnItem(captureScreen());
+            return item.has_value();
+        },
+        5000))
+        << "the options menu did not show";
+    ASSERT_TRUE(clickOnScreen(*item));
+
+    // The learn veil dims the window.
+    ASSERT_TRUE(runMessageLoopUntil(
+        [&]
+        {
+            const auto shown = window->capture();
+            return shown.isValid() && meanBrightness(shown, {0, 400, 1120, 230}) <
+                                          0.5 * meanBrightness(before, {0, 400, 1120, 230});
+        },
+        5000))
+        << "learning did not start";
+
+    window.reset();
+
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 127), 0);
+    juce::AudioBuffer<float> block(2, 256);
+    block.clear();
+    plugin->process(block, midi);
+    EXPECT_TRUE(runMessageLoopUntil(
+        [&]
+        {
+            block.clear();
+            plugin->process(block);
+            return shownValue(*plugin, "Tube In") == 24.0;
+        },
+        5000));
+}
+
+// Fifty times open and closed while the audio thread plays and automates the
+// parameters the window listens to, some changes still on their way at each
+// close: nothing reaches a window that is gone (the sanitizer builds watch).
+TEST_F(Vst3EditorWindow, OpensAndClosesFiftyTimesWhileTheAudioThreadIsAutomated)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+
+    std::vector<juce::AudioProcessorParameter*> automated;
+    for (const auto* module : moduleNames)
+        for (const auto* suffix : {" Band Low", " Band High", " Type", " Mix", " In"})
+        {
+            auto* p = plugin->findParameter(juce::String(module) + suffix);
+            ASSERT_NE(p, nullptr) << module << suffix;
+            automated.push_back(p);
+        }
+
+    juce::AudioBuffer<float> signal(2, 48000);
+    juce::Random random(5);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+            signal.setSample(ch, i, 0.8f * (2.0f * random.nextFloat() - 1.0f));
+
+    LivePlayback playback(*plugin, signal, 48000.0, 256,
+                          [&automated](int block)
+                          {
+                              for (int i = 0; i < 3; ++i)
+                              {
+                                  const auto n = static_cast<std::size_t>(block * 3 + i) % automated.size();
+                                  automated[n]->setValueNotifyingHost(
+                                      static_cast<float>((block * 7 + i * 13) % 100) / 100.0f);
+                              }
+                          });
+    playback.start();
+
+    for (int round = 0; round < 50; ++round)
+    {
+        SCOPED_TRACE(round);
+        auto window = openWindow(*plugin);
+        ASSERT_NE(window, nullptr);
+        const int start = playback.getBlocksPlayed();
+        EXPECT_TRUE(runMessageLoopUntil([&] { return playback.getBlocksPlayed() >= start + 4; }, 5000));
+        if (round % 10 == 0)
+            runMessageLoopFor(100); // a few of the window's ticks
+
+        // Changed on the message thread just before the window closes.
+        automated[static_cast<std::size_t>(round) % automated.size()]->setValueNotifyingHost(0.5f);
+        window.reset();
+    }
+
+    playback.stop();
+    EXPECT_GT(playback.getBlocksPlayed(), 200);
+}
