@@ -1,0 +1,168 @@
+// Cost of the plug-in window on the generated picture set:
+//  - one timer tick (spectrum transform, glow, clip light, frames, labels) with
+//    the full repaint it asks for, painted into an image of the window's size,
+//    at the largest window and at the size a new window opens with; the
+//    counter "core_at_30Hz" is the share of one core at the 33 ms refresh;
+//  - opening a window: construction to its first full paint, the pictures
+//    already read (every window after a process's first), and once for the
+//    first window of the process, which reads them.
+//
+//   grelvane_editor_bench [benchmark options] [resources folder]
+//
+// The folder defaults to the Resources folder of the built plug-in bundle.
+
+#include "editor/KSGrelvaneAudioProcessorEditor.h"
+#include "processor/ParameterIDs.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+
+namespace
+{
+juce::File resources;
+
+// A processor playing loud, busy audio with the controls spread over their
+// ranges, so that the glow, the clip light, the spectrum and every curve show.
+struct PlayingProcessor
+{
+    PlayingProcessor()
+    {
+        processor.images.loadFromFolder(resources);
+        processor.prepareToPlay(48000.0, 512);
+
+        int i = 0;
+        for (auto* p : processor.getParameters())
+            if (dynamic_cast<juce::RangedAudioParameter*>(p)->paramID != grelvane::currentPresetIndexID)
+                p->setValueNotifyingHost(static_cast<float>((i++ * 37) % 100) / 100.0f);
+
+        juce::Random random(1);
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            for (int s = 0; s < block.getNumSamples(); ++s)
+                block.setSample(ch, s, 0.9f * (2.0f * random.nextFloat() - 1.0f));
+    }
+
+    // The audio one tick's worth of the audio thread hands over (a full
+    // analyser block among it).
+    void play()
+    {
+        for (int n = 0; n < 4; ++n)
+        {
+            auto copy = block;
+            processor.processBlock(copy, midi);
+        }
+    }
+
+    KSGrelvaneAudioProcessor processor;
+    juce::AudioBuffer<float> block{2, 512};
+    juce::MidiBuffer midi;
+};
+
+bool havePictures(benchmark::State& state, const KSGrelvaneAudioProcessor& p)
+{
+    if (p.images.baseImage.isValid())
+        return true;
+    state.SkipWithError("no pictures in the resources folder");
+    return false;
+}
+
+void tick(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+
+    PlayingProcessor playing;
+    if (!havePictures(state, playing.processor))
+        return;
+
+    std::unique_ptr<KSGrelvaneAudioProcessorEditor> editor(
+        dynamic_cast<KSGrelvaneAudioProcessorEditor*>(playing.processor.createEditor()));
+    editor->stopTimer(); // ticked here
+    editor->setSize(width, height);
+    juce::Image window(juce::Image::RGB, width, height, false);
+
+    double ticking = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        playing.play();
+        state.ResumeTiming();
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        editor->timerCallback();
+        {
+            juce::Graphics g(window);
+            editor->paintEntireComponent(g, true);
+        }
+        ticking += juce::Time::getMillisecondCounterHiRes() - start;
+        benchmark::ClobberMemory();
+    }
+
+    const double msPerTick = ticking / static_cast<double>(state.iterations());
+    state.counters["ms_per_tick"] = msPerTick;
+    state.counters["core_at_30Hz"] = msPerTick / KSGrelvaneAudioProcessorEditor::timerPeriodMs;
+}
+
+void open(benchmark::State& state)
+{
+    PlayingProcessor playing;
+    if (!havePictures(state, playing.processor))
+        return;
+    playing.play();
+
+    juce::Image window(juce::Image::RGB, KSGrelvaneAudioProcessorEditor::defaultWidth,
+                       KSGrelvaneAudioProcessorEditor::defaultHeight, false);
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(playing.processor.createEditor());
+        {
+            juce::Graphics g(window);
+            editor->paintEntireComponent(g, true);
+        }
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The first window of a process reads and decodes the pictures: measured once.
+void openFirst(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        KSGrelvaneAudioProcessor processor;
+        juce::Image window(juce::Image::RGB, KSGrelvaneAudioProcessorEditor::defaultWidth,
+                           KSGrelvaneAudioProcessorEditor::defaultHeight, false);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        processor.images.loadFromFolder(resources);
+        std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        {
+            juce::Graphics g(window);
+            editor->paintEntireComponent(g, true);
+        }
+        state.counters["ms"] = juce::Time::getMillisecondCounterHiRes() - start;
+        if (!havePictures(state, processor))
+            return;
+    }
+}
+} // namespace
+
+// In this order: the first window of the process opens before any other has read the pictures.
+BENCHMARK(openFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(open)->Unit(benchmark::kMillisecond);
+BENCHMARK(tick)->Args({1920, 1080})->Args({1120, 630})->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    resources = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile(argv[1])
+                         : juce::File(GRELVANE_BUNDLE_RESOURCES);
+    std::printf("pictures from %s\n", resources.getFullPathName().toRawUTF8());
+
+    juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
