@@ -231,7 +231,6 @@ void KSGrelvaneAudioProcessorEditor::resized()
         scaledBackground = background;
 
     renderer.setScale(sx, sy);
-    paintedImages.placeGlow(renderer);
 
     taskbar.setBounds(scaleDesignRect(layout::toRectangle(design::taskbarRect)));
     taskbar.setScale(sx);

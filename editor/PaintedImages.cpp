@@ -6,38 +6,6 @@
 
 namespace
 {
-// The part of a picture that is not fully transparent, with a margin of
-// transparent pixels kept round it, so that smoothing at its edges blends with
-// transparency as it does in the whole picture. Empty when the picture is null
-// or that part is the whole picture anyway.
-juce::Rectangle<int> visibleArea(const juce::Image& image)
-{
-    if (!image.isValid() || image.getFormat() != juce::Image::ARGB)
-        return {};
-
-    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
-    int left = image.getWidth(), right = -1, top = image.getHeight(), bottom = -1;
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        const auto* line = reinterpret_cast<const juce::PixelARGB*>(pixels.getLinePointer(y));
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (line[x].getAlpha() != 0)
-            {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    }
-
-    if (right < 0)
-        return {};
-    const auto area = juce::Rectangle<int>::leftTopRightBottom(left, top, right + 1, bottom + 1)
-                          .expanded(2)
-                          .getIntersection(image.getBounds());
-    return area == image.getBounds() ? juce::Rectangle<int>() : area;
-}
-
 // True when all 128 frames of a strip are the same picture.
 bool isStill(const Filmstrip& strip)
 {
@@ -82,10 +50,6 @@ void PaintedImages::prepare(const ImageSet& sourceSet)
     painted = sourceSet;
     painted.shadowBaseImage = {};
 
-    glowVisibleArea = visibleArea(sourceSet.ledGreenImage);
-    if (!glowVisibleArea.isEmpty())
-        painted.ledGreenImage = sourceSet.ledGreenImage.getClippedImage(glowVisibleArea);
-
     knobShadowsBaked = knobShadowsClearOfSliderShadows();
     for (const auto& strip : sourceSet.knobShadowStrips)
         knobShadowsBaked = knobShadowsBaked && isStill(strip);
@@ -118,18 +82,4 @@ juce::Image PaintedImages::makeBackground(int width, int height) const
         for (std::size_t k = 0; k < set.knobShadowStrips.size(); ++k)
             FilmstripRenderer::drawFrame(g, set.knobShadowStrips[k], 0, places.knobShadowRects[k]);
     return background;
-}
-
-void PaintedImages::placeGlow(FilmstripRenderer& renderer) const
-{
-    if (source == nullptr || glowVisibleArea.isEmpty())
-        return;
-
-    const auto whole = renderer.glowRect;
-    const auto& glow = source->ledGreenImage;
-    const float kx = whole.getWidth() / static_cast<float>(glow.getWidth());
-    const float ky = whole.getHeight() / static_cast<float>(glow.getHeight());
-    const auto part = glowVisibleArea.toFloat();
-    renderer.glowRect = {whole.getX() + part.getX() * kx, whole.getY() + part.getY() * ky,
-                         part.getWidth() * kx, part.getHeight() * ky};
 }

@@ -86,7 +86,6 @@ juce::Image paintArranged(const PaintedImages& painted, int width, int height, c
     FilmstripRenderer r;
     r.imageSet = &painted.getSet();
     r.setScale(static_cast<float>(width) / 1920.0f, static_cast<float>(height) / 1080.0f);
-    painted.placeGlow(r);
     scene.setFrames(r);
     r.paint(g);
     return window;
@@ -117,8 +116,8 @@ ImageSet loadTestSet()
 }
 } // namespace
 
-// Shadows baked into the background and the glow cut to its visible part
-// paint the same window as every picture drawn in the renderer's order.
+// Shadows baked into the background paint the same window as every picture
+// drawn in the renderer's order.
 TEST(PaintedImages, PaintsTheSameWindowAsThePicturesDrawnStraight)
 {
     auto set = loadTestSet();
@@ -130,8 +129,6 @@ TEST(PaintedImages, PaintsTheSameWindowAsThePicturesDrawnStraight)
     PaintedImages painted;
     painted.prepare(set);
     EXPECT_TRUE(painted.bakesKnobShadows());
-    EXPECT_FALSE(painted.getGlowVisibleArea().isEmpty());
-    EXPECT_TRUE(painted.getGlowVisibleArea().contains(juce::Rectangle<int>(300, 60, 220, 90)));
 
     for (const auto size :
          {juce::Point<int>(1920, 1080), juce::Point<int>(1120, 630), juce::Point<int>(1000, 1080)})
@@ -144,15 +141,14 @@ TEST(PaintedImages, PaintsTheSameWindowAsThePicturesDrawnStraight)
         }
 }
 
-// Knob shadows whose frames differ, and a glow that covers its whole picture,
-// are left to the renderer; the window is the same all the same.
+// Knob shadows whose frames differ are left to the renderer; the window is the
+// same all the same.
 TEST(PaintedImages, LeavesPicturesThatChangeOrFillTheirAreaToTheRenderer)
 {
-    const auto set = loadTestSet(); // frames coloured by their number, an opaque glow
+    const auto set = loadTestSet(); // frames coloured by their number
     PaintedImages painted;
     painted.prepare(set);
     EXPECT_FALSE(painted.bakesKnobShadows());
-    EXPECT_TRUE(painted.getGlowVisibleArea().isEmpty());
 
     const Scene scene;
     EXPECT_LE(
