@@ -343,6 +343,8 @@ public:
                     const double floor = get(blockName("floor", factor, blockSize));
                     if (ns > 0.0 && floor > 0.0)
                         std::printf("  %9.1f (%5.2fx)", ns, ns / floor);
+                    else if (ns > 0.0)
+                        std::printf("  %9.1f %8s", ns, "");
                     else
                         std::printf("  %18s", "-");
                 }
@@ -358,13 +360,13 @@ public:
             { return get(blockName(std::string("engine/") + what, factor, blockSize)); };
             const double engaged = at("engaged");
             const double floor = get(blockName("floor", factor, 512));
-            if (engaged <= 0.0 || floor <= 0.0)
+            if (engaged <= 0.0)
                 continue;
             std::printf("  %dx: engine/floor %.2f  defaults/engaged %.2f  defaults-quiet/engaged %.2f  "
                         "quiet/engaged %.2f  b32/b512 %.2f  b128/b512 %.2f\n",
-                        factor, engaged / floor, at("defaults") / engaged, at("defaults-quiet") / engaged,
-                        at("engaged-quiet") / engaged, at("engaged", 32) / engaged,
-                        at("engaged", 128) / engaged);
+                        factor, floor > 0.0 ? engaged / floor : 0.0, at("defaults") / engaged,
+                        at("defaults-quiet") / engaged, at("engaged-quiet") / engaged,
+                        at("engaged", 32) / engaged, at("engaged", 128) / engaged);
         }
     }
 

@@ -1,6 +1,8 @@
 #include "engine/BandCrossover.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 BandCrossover::Edge BandCrossover::design(double sampleRate, float hz) noexcept
@@ -16,10 +18,11 @@ BandCrossover::Edge BandCrossover::design(double sampleRate, float hz) noexcept
 
 bool BandCrossover::isFinite() const noexcept
 {
-    for (const auto& channel : state)
-        for (const auto* values : {&channel.low, &channel.high})
-            for (const float v : *values)
-                if (!std::isfinite(v))
-                    return false;
-    return true;
+    // On the bits: an exponent of all ones is an infinity or a NaN.
+    constexpr std::uint32_t exponent = 0x7f800000u;
+    std::uint32_t bad = 0;
+    for (const auto& lanes : state.lanes)
+        for (const float v : lanes)
+            bad |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(v) & exponent) == exponent);
+    return bad == 0;
 }

@@ -17,12 +17,13 @@
 // The arithmetic is that of juce::dsp::LinkwitzRileyFilter, operation for
 // operation and in the same precision, so the samples are identical to a pair
 // of those; but only the outputs that are used are computed, and the state is
-// plain data the caller keeps in registers across a block and can compare
-// and copy.
+// plain data that a block keeps in registers, two channels side by side, and
+// that can be compared and copied.
 class BandCrossover
 {
 public:
     static constexpr int maxChannels = 2;
+    static constexpr int numStates = 8; // two per second-order section, two sections per crossover
 
     // One crossover's coefficients.
     struct Edge
@@ -32,14 +33,8 @@ public:
         float r2PlusG = 0.0f; // sqrt(2) + g, as the framework forms it per sample
     };
 
-    // The two cascaded second-order sections of each crossover, for one channel.
-    struct ChannelState
-    {
-        std::array<float, 4> low{};
-        std::array<float, 4> high{};
-    };
-
-    using State = std::array<ChannelState, maxChannels>;
+    // One channel's state: the low edge's two sections, then the high edge's.
+    using ChannelState = std::array<float, numStates>;
 
     // Designs both crossovers for the rate; the edges must lie below its Nyquist frequency.
     void setEdges(double sampleRate, float lowHz, float highHz) noexcept
@@ -50,22 +45,50 @@ public:
 
     void reset() noexcept { state = {}; }
 
+    ChannelState getChannelState(int channel) const noexcept
+    {
+        ChannelState s;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] = state.lanes[i][static_cast<std::size_t>(channel)];
+        return s;
+    }
+
+    void setChannelState(int channel, const ChannelState& s) noexcept
+    {
+        for (std::size_t i = 0; i < s.size(); ++i)
+            state.lanes[i][static_cast<std::size_t>(channel)] = s[i];
+    }
+
     // One sample of one channel: the band, and the state advanced. The state
     // is passed in so that a block can run on a local copy.
     float processSample(ChannelState& s, float x) const noexcept
     {
         float aboveLowEdge = 0.0f;
-        section(lowEdge, s.low, x, &aboveLowEdge);
-        return section(highEdge, s.high, aboveLowEdge, nullptr);
+        section(lowEdge, &s[0], x, &aboveLowEdge);
+        return section(highEdge, &s[4], aboveLowEdge, nullptr);
     }
+
+    // Takes over the other crossover's state (not its coefficients).
+    void copyStateFrom(const BandCrossover& other) noexcept { state = other.state; }
+
+    // Whether both crossovers have the same coefficients and, bit for bit, the
+    // same state: then the same input gives the same band and state.
+    bool matches(const BandCrossover& other) const noexcept
+    {
+        return std::memcmp(&lowEdge, &other.lowEdge, sizeof(Edge)) == 0 &&
+               std::memcmp(&highEdge, &other.highEdge, sizeof(Edge)) == 0 &&
+               std::memcmp(&state, &other.state, sizeof(State)) == 0;
+    }
+
+    // Whether every value of the state is finite.
+    bool isFinite() const noexcept;
 
 #if GRELVANE_SSE2
     // Two channels at once, channel c in lane c of each register: the same
     // operations on each lane as processSample(), so the same results.
     struct StereoState
     {
-        __m128 low[4];
-        __m128 high[4];
+        __m128 values[numStates];
     };
 
     struct StereoEdge
@@ -76,27 +99,15 @@ public:
     StereoState loadStereo() const noexcept
     {
         StereoState s;
-        for (std::size_t i = 0; i < 4; ++i)
-        {
-            s.low[i] = _mm_setr_ps(state[0].low[i], state[1].low[i], 0.0f, 0.0f);
-            s.high[i] = _mm_setr_ps(state[0].high[i], state[1].high[i], 0.0f, 0.0f);
-        }
+        for (std::size_t i = 0; i < numStates; ++i)
+            s.values[i] = _mm_load_ps(state.lanes[i].data());
         return s;
     }
 
     void storeStereo(const StereoState& s) noexcept
     {
-        for (std::size_t i = 0; i < 4; ++i)
-        {
-            alignas(16) float low[4];
-            alignas(16) float high[4];
-            _mm_store_ps(low, s.low[i]);
-            _mm_store_ps(high, s.high[i]);
-            state[0].low[i] = low[0];
-            state[1].low[i] = low[1];
-            state[0].high[i] = high[0];
-            state[1].high[i] = high[1];
-        }
+        for (std::size_t i = 0; i < numStates; ++i)
+            _mm_store_ps(state.lanes[i].data(), s.values[i]);
     }
 
     StereoEdge lowEdgeStereo() const noexcept
@@ -112,45 +123,27 @@ public:
                                 __m128 x) noexcept
     {
         __m128 aboveLowEdge;
-        section(low, s.low, x, &aboveLowEdge);
-        return section(high, s.high, aboveLowEdge, nullptr);
+        section(low, &s.values[0], x, &aboveLowEdge);
+        return section(high, &s.values[4], aboveLowEdge, nullptr);
     }
 #endif
-
-    State& getState() noexcept
-    {
-        return state;
-    }
-    const State& getState() const noexcept
-    {
-        return state;
-    }
-
-    // Whether both crossovers have the same coefficients and, bit for bit, the
-    // same state: then the same input gives the same band and state.
-    bool matches(const BandCrossover& other) const noexcept
-    {
-        return sameBits(lowEdge, other.lowEdge) && sameBits(highEdge, other.highEdge) &&
-               sameBits(state, other.state);
-    }
-
-    // Whether every value of the state is finite.
-    bool isFinite() const noexcept;
 
 private:
     static constexpr float r2 = static_cast<float>(1.4142135623730951); // sqrt(2), as the framework rounds it
 
+    // Each state value for the two channels in lanes 0 and 1 (lanes 2 and 3
+    // stay 0), as a register holds them.
+    struct State
+    {
+        alignas(16) std::array<std::array<float, 4>, numStates> lanes{};
+    };
+
     static Edge design(double sampleRate, float hz) noexcept;
 
-    template <typename T>
-    static bool sameBits(const T& a, const T& b) noexcept
-    {
-        return std::memcmp(&a, &b, sizeof(T)) == 0;
-    }
-
-    // Both second-order sections of one crossover. Returns the low output;
-    // writes the high output (all-pass minus low) where asked.
-    static float section(const Edge& e, std::array<float, 4>& s, float x, float* highOutput) noexcept
+    // Both second-order sections of one crossover, on the state s[0..3].
+    // Returns the low output; writes the high output (all-pass minus low)
+    // where asked.
+    static float section(const Edge& e, float* s, float x, float* highOutput) noexcept
     {
         const float yH = (x - e.r2PlusG * s[0] - s[1]) * e.h;
         const float yB = e.g * yH + s[0];
@@ -197,5 +190,5 @@ private:
 
     Edge lowEdge;
     Edge highEdge;
-    State state{};
+    State state;
 };

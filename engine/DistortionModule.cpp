@@ -198,7 +198,9 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
     // can keep it in registers; the two channels run side by side.
     const auto& table = *antiderivativeTable;
     const bool studioTape = usesTapeEq();
-    auto band = crossover.getState();
+    std::array<BandCrossover::ChannelState, numChannels> band;
+    for (int c = 0; c < numChannels; ++c)
+        band[static_cast<std::size_t>(c)] = crossover.getChannelState(c);
     auto previous = previousInput;
     auto integralOfPrevious = previousIntegral;
     auto midpoint = lastMidpoint;
@@ -262,7 +264,8 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
             processFrame(n, drive, mix, output);
     }
 
-    crossover.getState() = band;
+    for (int c = 0; c < numChannels; ++c)
+        crossover.setChannelState(c, band[static_cast<std::size_t>(c)]);
     previousInput = previous;
     previousIntegral = integralOfPrevious;
     lastMidpoint = midpoint;
@@ -290,7 +293,9 @@ void DistortionModule::processIdle(juce::dsp::AudioBlock<float>& block) noexcept
 template <int numChannels>
 void DistortionModule::processIdleFrames(float* const* channels, std::size_t numSamples) noexcept
 {
-    auto band = crossover.getState();
+    std::array<BandCrossover::ChannelState, numChannels> band;
+    for (std::size_t c = 0; c < numChannels; ++c)
+        band[c] = crossover.getChannelState(static_cast<int>(c));
     std::array<float, maxChannels> clean{};
     std::array<float, maxChannels> equalised{};
 
@@ -311,7 +316,8 @@ void DistortionModule::processIdleFrames(float* const* channels, std::size_t num
         equalised = clean;
     }
 
-    crossover.getState() = band;
+    for (std::size_t c = 0; c < numChannels; ++c)
+        crossover.setChannelState(static_cast<int>(c), band[c]);
     lastBand = clean;
     keepShaperInStep(equalised, advanceDrive(numSamples), numChannels);
 }
@@ -390,6 +396,15 @@ void DistortionModule::processStereo(float* left, float* right, std::size_t numS
     auto midpointValue = lastMidpointValue;
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 threshold = _mm_set1_ps(grelvane::AntiderivativeTable::minimumDifference);
+    const auto atMidpoint = [&](std::size_t c, float at)
+    {
+        if (!sameBits(at, midpoint[c]))
+        {
+            midpoint[c] = at;
+            midpointValue[c] = table.evaluate(at);
+        }
+        return midpointValue[c];
+    };
 
     const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
     {
@@ -407,21 +422,15 @@ void DistortionModule::processStereo(float* left, float* right, std::size_t numS
         const int quotientLanes = _mm_movemask_ps(_mm_cmpgt_ps(_mm_andnot_ps(signBit, delta), threshold)) & 3;
         if (quotientLanes != 3)
         {
-            alignas(16) float lanes[4];
-            alignas(16) float at[4];
-            _mm_store_ps(lanes, shaped);
-            _mm_store_ps(at, _mm_mul_ps(_mm_add_ps(previous, driven), _mm_set1_ps(0.5f)));
-            for (std::size_t c = 0; c < maxChannels; ++c)
-                if ((quotientLanes & (1 << c)) == 0)
-                {
-                    if (!sameBits(at[c], midpoint[c]))
-                    {
-                        midpoint[c] = at[c];
-                        midpointValue[c] = table.evaluate(at[c]);
-                    }
-                    lanes[c] = midpointValue[c];
-                }
-            shaped = _mm_load_ps(lanes);
+            // A lane whose step is too short takes the model at its midpoint.
+            const __m128 at = _mm_mul_ps(_mm_add_ps(previous, driven), _mm_set1_ps(0.5f));
+            float shaped0 = _mm_cvtss_f32(shaped);
+            float shaped1 = lane1(shaped);
+            if ((quotientLanes & 1) == 0)
+                shaped0 = atMidpoint(0, _mm_cvtss_f32(at));
+            if ((quotientLanes & 2) == 0)
+                shaped1 = atMidpoint(1, lane1(at));
+            shaped = _mm_setr_ps(shaped0, shaped1, 0.0f, 0.0f);
         }
         previous = driven;
         integralOfPrevious = integral;
@@ -495,7 +504,7 @@ void DistortionModule::followIdle(const DistortionModule& leader,
     if (channels.numSamples == 0)
         return;
 
-    crossover.getState() = leader.crossover.getState();
+    crossover.copyStateFrom(leader.crossover);
     lastBand = leader.lastBand;
     keepShaperInStep(lastBand, advanceDrive(channels.numSamples), channels.count);
     applyOutputGain(channels.pointers.data(), channels.count, channels.numSamples);

@@ -452,7 +452,8 @@ TEST(BandCrossover, SameSamplesAsTheFrameworksCrossovers)
 
         BandCrossover crossover;
         crossover.setEdges(tc.rate, tc.low, tc.high);
-        auto state = crossover.getState();
+        std::array<BandCrossover::ChannelState, 2> state{crossover.getChannelState(0),
+                                                         crossover.getChannelState(1)};
 
         const auto input = grelvane::test::makeTestSignal(2, 4096, tc.rate);
         for (int n = 0; n < input.getNumSamples(); ++n)
