@@ -147,13 +147,6 @@ void FilmstripRenderer::setScale(float sx, float sy)
     scaleAll(knobShadowRects, design::knobShadowRects, sx, sy);
     scaleAll(sliderShadowRects, design::sliderShadowRects, sx, sy);
     fullRect = scaled(design::fullRect, sx, sy);
-
-    // The two large pictures now, rather than in the next paint.
-    if (imageSet != nullptr)
-    {
-        keepPicture(keptShadow, shadowPart, imageSet->shadowBaseImage, fullRect);
-        keepPicture(keptGlow, glowPart, imageSet->ledGreenImage, glowRect);
-    }
 }
 
 void FilmstripRenderer::paint(juce::Graphics& g)

@@ -16,11 +16,11 @@
 // keeps what each draw puts into the window (at the window's size, over
 // transparent) and a paint only copies those pixels, skipping the parts that
 // are fully transparent. The pixels come out as from the stretched draws. A
-// kept draw is made again only when its picture, frame or rectangle changes:
-// the full-window shadow and the glow by setScale, a frame by the first paint
-// that shows it.
+// draw is made again only by the first paint after its picture, frame or
+// rectangle changed (after a resize, say, or when a knob turns), so callers
+// may set the rectangles and pictures in any order.
 //
-// Message thread only. A paint that shows no new frame allocates nothing but
+// Message thread only. A paint that shows nothing new allocates nothing but
 // the framework's saved graphics states and the light's sub-image (a view,
 // not a copy).
 struct FilmstripRenderer
