@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -54,7 +55,12 @@ TEST(PresetConcurrency, FileLoadsAndPresetsOverlapAHostThreadsSavesAndRestores)
             }
         });
 
-    for (int round = 0; round < 200; ++round)
+    // At least 200 rounds, and on until the host thread has restored a few
+    // times meanwhile (bounded), so a thread that starts late cannot leave the
+    // overlap untested.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; round < 200 || (restores.load() < 10 && std::chrono::steady_clock::now() < deadline);
+         ++round)
     {
         manager.loadFromFile(file);
         manager.loadFactoryPreset(round % 250);
