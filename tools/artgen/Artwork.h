@@ -54,6 +54,10 @@ struct Job
 // Every job that together writes the whole set of 212 files into 'resources'.
 std::vector<Job> artworkJobs(const juce::File& resources);
 
+// The folders those jobs write into: made before the jobs run, so that jobs
+// running at once never race to make the same folder.
+std::vector<juce::File> artworkFolders(const juce::File& resources);
+
 // The contact sheet and window previews, composed from a drawn set; a preview
 // shows the output glow at the given opacity and the clip light lit or not.
 bool writeContactSheet(const juce::File& resources, const juce::File& file);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 namespace artgen
@@ -231,9 +232,18 @@ juce::Font makerFont(float height)
     return juce::Font("DejaVu Sans", "Bold", height);
 }
 
+bool makeFolder(const juce::File& folder)
+{
+    // The framework's createDirectory fails when another thread makes a folder
+    // on the path between its check and its mkdir; this one takes that as success.
+    std::error_code error;
+    std::filesystem::create_directories(folder.getFullPathName().toStdString(), error);
+    return folder.isDirectory();
+}
+
 bool writePng(const juce::Image& image, const juce::File& file)
 {
-    if (!file.getParentDirectory().createDirectory())
+    if (!makeFolder(file.getParentDirectory()))
         return false;
     file.deleteFile();
     juce::FileOutputStream stream(file);

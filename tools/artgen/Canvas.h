@@ -70,6 +70,10 @@ juce::Font labelFont(float height);    // plain, what the window's own labels us
 juce::Font wordmarkFont(float height); // for the product name
 juce::Font makerFont(float height);    // bold, for the maker name
 
+// Makes the folder and any missing parents. A folder that exists already,
+// whoever made it, counts as made; false when there is none afterwards.
+bool makeFolder(const juce::File& folder);
+
 // Writes a PNG, making its folder; false when the file cannot be written.
 bool writePng(const juce::Image& image, const juce::File& file);
 } // namespace artgen

@@ -32,6 +32,13 @@ juce::File argumentFile(const char* path)
 
 int generate(const juce::File& resources, unsigned threads)
 {
+    for (const auto& folder : artgen::artworkFolders(resources))
+        if (!artgen::makeFolder(folder))
+        {
+            std::cerr << "grelvane_artgen: could not make " << folder.getFullPathName() << '\n';
+            return 1;
+        }
+
     const auto jobs = artgen::artworkJobs(resources);
     std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};

@@ -17,10 +17,28 @@ bool writeStrip(const Strip& strip, const juce::File& folder)
     return true;
 }
 
+namespace
+{
+juce::File filmstripsIn(const juce::File& resources)
+{
+    return resources.getChildFile("Filmstrips");
+}
+
+juce::File shadowsIn(const juce::File& resources)
+{
+    return resources.getChildFile("Shadows");
+}
+} // namespace
+
+std::vector<juce::File> artworkFolders(const juce::File& resources)
+{
+    return {resources, filmstripsIn(resources), shadowsIn(resources)};
+}
+
 std::vector<Job> artworkJobs(const juce::File& resources)
 {
-    const auto filmstrips = resources.getChildFile("Filmstrips");
-    const auto shadows = resources.getChildFile("Shadows");
+    const auto filmstrips = filmstripsIn(resources);
+    const auto shadows = shadowsIn(resources);
     std::vector<Job> jobs;
 
     const auto image = [&](juce::String name, juce::File file, std::function<juce::Image()> draw, bool text) {
