@@ -44,7 +44,7 @@ inline float moduleKnobRadius(int k)
 
 // Global knobs: low cut and high cut fill their rectangles like the module
 // knobs; the tone knob leaves room for its scale under the spectrum panel; the
-// oversample selector is small enough for its three position names around it.
+// oversample selector is small enough for its end positions' names around it.
 inline float specialKnobRadius(int j)
 {
     switch (j)

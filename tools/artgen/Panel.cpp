@@ -323,19 +323,16 @@ void drawCaptions(juce::Graphics& g)
             ink.withAlpha(0.85f));
     }
 
-    // The oversample selector's three positions around it. The value label sits
-    // right above the knob, so the top position's name stands beside its dot.
+    // The oversample selector names only its two ends. Its value label sits right
+    // above the knob and names the current position: a name engraved at the top
+    // position would read as a second value under it, so that one keeps its dot.
     const auto over = rect(design::specialKnobRects[3]).getCentre();
-    const float dots = specialKnobRadius(3) + 4.5f;
+    const float reach = specialKnobRadius(3) + 4.5f + 16.0f;
     for (const auto& [text, frame] : {std::pair{"OFF", 0}, std::pair{"4x", 127}})
     {
         const float a = knobAngle(frame);
-        const float reach = dots + 16.0f;
         engrave(g, caption(text, over.x + std::sin(a) * reach, over.y - std::cos(a) * reach + 5.0f, 14.0f));
     }
-    const float top = knobAngle(64);
-    engrave(g, placeLeft(textOutline("2x", captionFont(14.0f), 0.12f), over.x + std::sin(top) * dots + 6.0f,
-                         over.y - std::cos(top) * dots + 4.5f));
     engrave(g, caption("OVERSAMPLE", over.x, 952.0f));
 
     const auto magnitude = rect(design::magnitudeRect);
