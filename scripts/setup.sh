@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config patch
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
     fontconfig-config fonts-dejavu-core fonts-dejavu-extra

@@ -1,0 +1,93 @@
+# The framework's VST3 client, as Debian ships it, overflows its input copy on
+# a block longer than the host announced, allocates on every process call and
+# reads past its MIDI controller table when a host asks for numbers beyond it.
+# framework-vst3-client.patch mends the three. It is applied at configure time
+# to a copy of the modules it touches inside the build tree; the installed
+# files stay untouched and only our binaries compile the copy. The copy also
+# serves the VST3 hosting that our tools use, which shares one of the files.
+#
+# A patch that no longer applies exactly stops the configuration.
+
+set(GRELVANE_FRAMEWORK_PATCH "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-client.patch")
+set(GRELVANE_FRAMEWORK_MODULES "${CMAKE_BINARY_DIR}/framework/modules")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${GRELVANE_FRAMEWORK_PATCH}")
+
+function(grelvane_patch_framework)
+    find_program(GRELVANE_PATCH_PROGRAM patch)
+    if(NOT GRELVANE_PATCH_PROGRAM)
+        message(FATAL_ERROR "The build needs the program 'patch' (scripts/setup.sh installs it).")
+    endif()
+
+    set(installed "${JUCE_MODULES_DIR}")
+    set(copy "${GRELVANE_FRAMEWORK_MODULES}")
+    set(staging "${CMAKE_BINARY_DIR}/framework/staging")
+
+    # The files the patch changes, and the modules they belong to.
+    file(STRINGS "${GRELVANE_FRAMEWORK_PATCH}" targets REGEX "^\\+\\+\\+ b/")
+    list(TRANSFORM targets REPLACE "^\\+\\+\\+ b/([^\t\r]*).*$" "\\1")
+    set(modules)
+    set(names)
+    foreach(f IN LISTS targets)
+        string(REGEX REPLACE "/.*$" "" module "${f}")
+        list(APPEND modules "${module}")
+        get_filename_component(name "${f}" NAME)
+        list(APPEND names PATTERN "${name}" EXCLUDE)
+    endforeach()
+    list(REMOVE_DUPLICATES modules)
+
+    # Patched aside, from the installed files, every time: a patch that has
+    # stopped fitting them is noticed at once.
+    file(REMOVE_RECURSE "${staging}")
+    foreach(f IN LISTS targets)
+        get_filename_component(dir "${staging}/${f}" DIRECTORY)
+        file(MAKE_DIRECTORY "${dir}")
+        file(COPY_FILE "${installed}/${f}" "${staging}/${f}")
+    endforeach()
+    execute_process(
+        COMMAND "${GRELVANE_PATCH_PROGRAM}" -p1 --batch --forward --fuzz=0 --no-backup-if-mismatch
+                -i "${GRELVANE_FRAMEWORK_PATCH}"
+        WORKING_DIRECTORY "${staging}"
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${GRELVANE_FRAMEWORK_PATCH} no longer applies to the framework in "
+                            "${installed}:\n${output}")
+    endif()
+
+    # Only files that changed are written, so a reconfiguration rebuilds nothing.
+    foreach(module IN LISTS modules)
+        file(COPY "${installed}/${module}" DESTINATION "${copy}" ${names})
+    endforeach()
+    foreach(f IN LISTS targets)
+        file(COPY_FILE "${staging}/${f}" "${copy}/${f}" ONLY_IF_DIFFERENT)
+    endforeach()
+
+    # The module targets compile the copy's sources, and every module's headers
+    # are looked up in the copy first.
+    get_property(all_modules GLOBAL PROPERTY _juce_module_names)
+    set(wrappers)
+    foreach(kind AU AUv3 AAX LV2 Standalone Unity VST VST3 utils)
+        list(APPEND wrappers juce_audio_plugin_client_${kind})
+    endforeach()
+    foreach(target IN LISTS all_modules wrappers ITEMS juce_vst3_headers juce_lilv_headers)
+        if(NOT TARGET ${target})
+            continue()
+        endif()
+        foreach(property INTERFACE_SOURCES INTERFACE_INCLUDE_DIRECTORIES)
+            get_target_property(value ${target} ${property})
+            if(NOT value)
+                continue()
+            endif()
+            foreach(module IN LISTS modules)
+                string(REPLACE "${installed}/${module}" "${copy}/${module}" value "${value}")
+            endforeach()
+            if(property STREQUAL "INTERFACE_INCLUDE_DIRECTORIES" AND target IN_LIST all_modules)
+                list(PREPEND value "${copy}")
+            endif()
+            set_target_properties(${target} PROPERTIES ${property} "${value}")
+        endforeach()
+    endforeach()
+endfunction()
+
+grelvane_patch_framework()
