@@ -1,5 +1,4 @@
-#include "support/MessageLoop.h"
-#include "tools/host/HostedPlugin.h"
+#include "BundleTestSupport.h"
 #include "tools/host/Rendering.h"
 
 #include <gtest/gtest.h>
@@ -10,87 +9,16 @@
 #include <map>
 
 using namespace grelvane::host;
-using grelvane::test::runMessageLoopUntil;
+using namespace grelvane::host::test;
 
 namespace
 {
-const juce::File bundle{GRELVANE_VST3_BUNDLE};
-
-// Every framework assertion fails the test, but for the expected note that the
-// plug-in called the host from its own message thread.
-class HostAssertions final : public juce::Logger
-{
-public:
-    HostAssertions()
-        : previous(juce::Logger::getCurrentLogger())
-    {
-        juce::Logger::setCurrentLogger(this);
-    }
-    ~HostAssertions() override { juce::Logger::setCurrentLogger(previous); }
-
-private:
-    void logMessage(const juce::String& message) override
-    {
-        if (!message.contains("JUCE Assertion failure"))
-            std::cerr << message << '\n';
-        else if (!(message.contains("juce_VST3PluginFormat.cpp") &&
-                   !juce::MessageManager::existsAndIsCurrentThread()))
-            ADD_FAILURE() << message;
-    }
-
-    juce::Logger* previous;
-};
-
-class Vst3Bundle : public testing::Test
-{
-protected:
-    std::unique_ptr<HostedPlugin> loadPlugin()
-    {
-        juce::String error;
-        auto plugin = HostedPlugin::load(bundle, error);
-        EXPECT_NE(plugin, nullptr) << error;
-        return plugin;
-    }
-
-    HostAssertions assertions;
-};
-
 std::map<juce::String, ParameterInfo> parametersByName(const HostedPlugin& plugin)
 {
     std::map<juce::String, ParameterInfo> byName;
     for (const auto& p : plugin.describeParameters())
         byName[p.name] = p;
     return byName;
-}
-
-// Runs audio through the plug-in in blocks while the host's message thread
-// does its work, until done() holds or the timeout passes.
-bool processUntil(HostedPlugin& plugin, int channels, int blockSize, const std::function<bool()>& done)
-{
-    juce::AudioBuffer<float> block(channels, blockSize);
-    return runMessageLoopUntil(
-        [&]
-        {
-            block.clear();
-            plugin.process(block);
-            return done();
-        },
-        5000);
-}
-
-// The plug-in's state blob and what the format's client appends behind it.
-std::pair<juce::MemoryBlock, juce::MemoryBlock> splitState(const juce::MemoryBlock& state)
-{
-    const auto blobSize = 9 + juce::ByteOrder::littleEndianInt(static_cast<const char*>(state.getData()) + 4);
-    return {
-        juce::MemoryBlock(state.getData(), blobSize),
-        juce::MemoryBlock(static_cast<const char*>(state.getData()) + blobSize, state.getSize() - blobSize)};
-}
-
-double shownValue(HostedPlugin& plugin, const juce::String& name)
-{
-    auto* p = plugin.findParameter(name);
-    return p->getText(p->getValue(), 1024).getDoubleValue();
 }
 
 juce::MemoryBlock makeBlob(const std::string& text, std::optional<juce::uint32> lengthField = {})
@@ -397,21 +325,6 @@ TEST_F(Vst3Bundle, IgnoresStateBlobsItCannotUse)
 
 namespace
 {
-// The plug-in's state with the given MIDI mappings (the element's XML text) in
-// place of any it had.
-juce::MemoryBlock withMidiMappings(const juce::MemoryBlock& state, const char* mappings)
-{
-    const auto [blob, trailer] = splitState(state);
-    auto xml = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
-    xml->deleteAllChildElementsWithTagName("MIDI_MAPPINGS");
-    xml->addChildElement(juce::parseXML(mappings).release());
-
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary(*xml, result);
-    result.append(trailer.getData(), trailer.getSize());
-    return result;
-}
-
 // Sends the controllers in one block, then processes silence until the
 // parameter shows the value (or the timeout passes).
 bool controllersMove(HostedPlugin& plugin, std::initializer_list<std::array<int, 3>> channelControllerValue,

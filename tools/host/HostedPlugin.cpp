@@ -2,9 +2,16 @@
 
 // The SDK's interface headers, as the framework's hosting includes them.
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wnon-virtual-dtor", "-Wshadow")
+#include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstunits.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <cstring>
+#include <dlfcn.h>
 
 // The framework's own dispatch step: the builds forbid modal loops, so the
 // timed dispatch loop is unavailable, but this is what it runs.
@@ -179,6 +186,119 @@ int HostedPlugin::getProcessorLatency() const
             return static_cast<int>(processor->getLatencySamples());
     }
     return instance->getLatencySamples();
+}
+
+Steinberg::Vst::IComponent* HostedPlugin::getComponent() const
+{
+    return findComponent(*instance);
+}
+
+juce::StringArray HostedPlugin::getProgramNames() const
+{
+    juce::StringArray names;
+    Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units(getComponent());
+    if (units == nullptr)
+        return names;
+
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info{};
+        if (units->getProgramListInfo(list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name{};
+            if (units->getProgramName(info.id, program, name) == Steinberg::kResultOk)
+                names.add(juce::String(juce::CharPointer_UTF16(
+                    reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(name))));
+        }
+    }
+    return names;
+}
+
+std::vector<std::optional<juce::uint32>>
+HostedPlugin::askMidiControllerAssignments(const std::vector<std::pair<int, int>>& channelAndController) const
+{
+    using namespace Steinberg;
+    std::vector<std::optional<juce::uint32>> answers(channelAndController.size());
+
+    // The framework's hosting keeps its controller to itself, so a second
+    // component and controller are made from the plug-in's factory and
+    // connected, as a host makes them.
+    TUID controllerClass{};
+    auto* hosted = getComponent();
+    if (hosted == nullptr || hosted->getControllerClassId(controllerClass) != kResultOk)
+        return answers;
+
+    juce::File library;
+    for (const auto& dir : juce::File(description.fileOrIdentifier)
+                               .getChildFile("Contents")
+                               .findChildFiles(juce::File::findDirectories, false, "*-linux"))
+        for (const auto& file : dir.findChildFiles(juce::File::findFiles, false, "*.so"))
+            library = file;
+
+    // Loaded already by the framework's hosting: this only finds it.
+    void* handle = dlopen(library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return answers;
+
+    using FactoryFunction = IPluginFactory* (*)();
+    auto* getFactory = reinterpret_cast<FactoryFunction>(dlsym(handle, "GetPluginFactory"));
+    IPtr<IPluginFactory> factory(getFactory != nullptr ? getFactory() : nullptr, false);
+
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    for (int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
+    {
+        PClassInfo info{};
+        if (factory->getClassInfo(i, &info) == kResultOk &&
+            std::strcmp(info.category, kVstAudioEffectClass) == 0)
+            factory->createInstance(info.cid, Vst::IComponent::iid, reinterpret_cast<void**>(&component));
+    }
+    if (factory != nullptr)
+        factory->createInstance(controllerClass, Vst::IEditController::iid,
+                                reinterpret_cast<void**>(&controller));
+
+    if (component != nullptr && controller != nullptr)
+    {
+        component->initialize(nullptr);
+        controller->initialize(nullptr);
+        FUnknownPtr<Vst::IConnectionPoint> componentPoint(component), controllerPoint(controller);
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->connect(controllerPoint);
+            controllerPoint->connect(componentPoint);
+        }
+
+        if (FUnknownPtr<Vst::IMidiMapping> mapping(controller); mapping != nullptr)
+        {
+            for (std::size_t i = 0; i < channelAndController.size(); ++i)
+            {
+                const auto [channel, number] = channelAndController[i];
+                Vst::ParamID id = 0;
+                if (mapping->getMidiControllerAssignment(0, static_cast<int16>(channel),
+                                                         static_cast<Vst::CtrlNumber>(number),
+                                                         id) == kResultTrue)
+                    answers[i] = id;
+            }
+        }
+
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            controllerPoint->disconnect(componentPoint);
+            componentPoint->disconnect(controllerPoint);
+        }
+        controller->terminate();
+        component->terminate();
+    }
+    if (controller != nullptr)
+        controller->release();
+    if (component != nullptr)
+        component->release();
+
+    factory = nullptr;
+    dlclose(handle);
+    return answers;
 }
 
 juce::MemoryBlock HostedPlugin::saveState()

@@ -3,7 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+namespace Steinberg::Vst
+{
+class IComponent;
+}
 
 namespace grelvane::host
 {
@@ -67,6 +73,20 @@ public:
     // The latency the host was last told through the plug-in's notifications,
     // which arrive on the message thread.
     int getNotifiedLatency() const { return instance->getLatencySamples(); }
+
+    // The plug-in's component, for talking to it directly in the format's terms.
+    Steinberg::Vst::IComponent* getComponent() const;
+
+    // The names of the programs in the plug-in's program lists, as a host's
+    // program list shows them.
+    juce::StringArray getProgramNames() const;
+
+    // What the plug-in's controller answers a host that asks which parameter a
+    // MIDI controller number of a channel (both counted from 0) drives: the
+    // parameter's id, or nothing when it declines. A host may ask for any
+    // number; asked here of a controller of the plug-in's made for the purpose.
+    std::vector<std::optional<juce::uint32>>
+    askMidiControllerAssignments(const std::vector<std::pair<int, int>>& channelAndController) const;
 
     // The plug-in's own state, as the host stores it with a project.
     juce::MemoryBlock saveState();

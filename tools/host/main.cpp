@@ -3,7 +3,9 @@
 // latency and peak, and saves and restores the plug-in's state.
 
 #include "tools/host/EditorWindow.h"
+#include "tools/host/AllocationCount.h"
 #include "tools/host/HostedPlugin.h"
+#include "tools/host/HostileSession.h"
 #include "tools/host/Rendering.h"
 
 #include <iostream>
@@ -36,7 +38,23 @@ constexpr const char* usage = R"(usage: grelvane_host <plugin.vst3> [options]
   --editor-seconds S     how long the signal plays with the editor open before
                          the first screenshot (2)
 
-Prints the latency, the output's peak and the number of parameters.
+The plug-in is driven the way a careless host drives it, from an audio thread
+of the host's, when any of these is given:
+  --hostile              process calls of varying size (none up to four times
+                         --block, which stays the size announced), parameter
+                         changes and MIDI controllers and notes inside every
+                         call, the oversampling factor switched among them, and
+                         parameter changes from the message thread meanwhile
+  --nan-at N             one NaN sample in the input of process call N
+  --restart-every N      processing switched off and on (a reset) before every
+                         N-th process call
+  --count-allocations    count the heap allocations made inside the plug-in's
+                         calls on the audio thread
+
+Prints the latency, the output's peak and the number of parameters, and for a
+session driven from the audio thread what it did. Exits with 2 when the output
+holds a NaN or an infinity (but in the call with the NaN input) and with 3 when
+allocations were counted after the plug-in's first call on the audio thread.
 )";
 
 struct Options
@@ -54,6 +72,15 @@ struct Options
     std::optional<int> channels;
     std::vector<Screenshot> screenshots;
     double editorSeconds = 2.0;
+    bool hostile = false;
+    int nanAt = -1;
+    int restartEvery = 0;
+    bool countAllocations = false;
+
+    bool drivesFromAudioThread() const
+    {
+        return hostile || nanAt >= 0 || restartEvery > 0 || countAllocations;
+    }
 };
 
 struct Failure
@@ -145,6 +172,14 @@ Options parse(const juce::StringArray& args)
         }
         else if (arg == "--editor-seconds")
             options.editorSeconds = number(0.0, 3600.0);
+        else if (arg == "--hostile")
+            options.hostile = true;
+        else if (arg == "--nan-at")
+            options.nanAt = static_cast<int>(number(0.0, 1.0e9));
+        else if (arg == "--restart-every")
+            options.restartEvery = static_cast<int>(number(1.0, 1.0e9));
+        else if (arg == "--count-allocations")
+            options.countAllocations = true;
         else if (arg == "--help" || arg == "-h")
             fail(usage);
         else
@@ -155,6 +190,8 @@ Options parse(const juce::StringArray& args)
         fail("--input and --signal exclude each other");
     if (options.output != juce::File() && options.input == juce::File() && !options.signal)
         fail("--output needs --input or --signal");
+    if (options.drivesFromAudioThread() && options.input == juce::File() && !options.signal)
+        fail("--hostile, --nan-at, --restart-every and --count-allocations need --input or --signal");
     return options;
 }
 
@@ -185,6 +222,67 @@ private:
             std::cerr << message << '\n';
     }
 };
+
+// Drives the prepared plug-in from an audio thread of our own; returns the exit status.
+int runFromAudioThread(HostedPlugin& plugin, juce::AudioBuffer<float>& audio, const Options& options,
+                       double rate, int channels)
+{
+    HostileOptions session;
+    session.sampleRate = rate;
+    session.numChannels = channels;
+    session.announcedBlockSize = options.block;
+    if (!options.hostile)
+        session.blockSizes = {options.block};
+    session.automate = options.hostile;
+    session.midi = options.hostile;
+    session.changesFromMessageThread = options.hostile;
+    session.nanAtCall = options.nanAt;
+    session.processingOffOnEvery = options.restartEvery;
+
+    AllocationCount allocations;
+    const bool counting = options.countAllocations && AllocationCount::isAvailable();
+    const auto report = runHostileSession(plugin, audio, session, counting ? &allocations : nullptr);
+
+    std::cout << "process calls: " << report.processCalls << " (" << report.callsLongerThanAnnounced
+              << " longer than the " << options.block << " samples announced, the longest "
+              << report.longestCall << ")\n";
+    if (report.processingRestarts > 0)
+        std::cout << "processing switched off and on: " << report.processingRestarts << " times\n";
+    if (options.hostile)
+        std::cout << "parameter changes inside process calls: " << report.parameterPoints
+                  << ", MIDI events: " << report.midiEvents
+                  << ", parameter changes from the message thread: " << report.messageThreadChanges << '\n';
+    if (report.processRefused)
+        std::cout << "the plug-in refused a process call\n";
+
+    std::cout << "calls with output that is not finite: " << report.callsWithNonFiniteOutput;
+    if (options.nanAt >= 0)
+        std::cout << " (after the call with the NaN input: " << report.nonFiniteCallsAfterNaN << ")";
+    std::cout << '\n';
+
+    int status = 0;
+    const int nanCall = options.nanAt >= 0 && options.nanAt < report.processCalls ? 1 : 0;
+    if (report.processRefused || report.nonFiniteCallsAfterNaN > 0 ||
+        report.callsWithNonFiniteOutput > nanCall)
+        status = 2;
+
+    if (options.countAllocations && !counting)
+    {
+        std::cout << "allocations inside the plug-in on the audio thread: not counted (the build's sanitizer "
+                     "brings its own allocator)\n";
+    }
+    else if (options.countAllocations)
+    {
+        std::cout
+            << "allocations inside the plug-in on the audio thread: " << report.allocationsLater.value_or(0)
+            << " (and " << report.allocationsInFirstCall.value_or(0)
+            << " in its first call, where the C library sets up the plug-in's thread-local storage for the "
+               "thread)\n";
+        if (report.allocationsLater.value_or(0) > 0 && status == 0)
+            status = 3;
+    }
+    return status;
+}
 
 int run(const Options& options)
 {
@@ -240,13 +338,22 @@ int run(const Options& options)
     // What plays while the editor is open: the signal itself, not its result.
     const auto input = options.screenshots.empty() ? juce::AudioBuffer<float>() : audio;
 
-    if (audio.getNumSamples() > 0)
+    int status = 0;
+    if (audio.getNumSamples() > 0 && options.drivesFromAudioThread())
+    {
+        status = runFromAudioThread(*plugin, audio, options, rate, channels);
+    }
+    else if (audio.getNumSamples() > 0)
     {
         render(*plugin, audio, options.block);
         std::cout << "processed " << juce::String(audio.getNumSamples() / rate, 2) << " s at " << rate
                   << " Hz, " << channels << (channels == 1 ? " channel" : " channels") << ", blocks of "
                   << options.block << '\n';
+        status = isFinite(audio) ? 0 : 2;
+    }
 
+    if (audio.getNumSamples() > 0)
+    {
         const auto peak = peakOf(audio);
         std::cout << "peak: " << juce::String(peak, 4) << " ("
                   << juce::String(juce::Decibels::gainToDecibels(peak, -200.0f), 1) << " dBFS)"
@@ -284,7 +391,7 @@ int run(const Options& options)
         std::cout << "saved state to " << options.saveState.getFullPathName() << '\n';
     }
 
-    return isFinite(audio) ? 0 : 2;
+    return status;
 }
 } // namespace
 

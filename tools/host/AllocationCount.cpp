@@ -1,0 +1,108 @@
+#include "tools/host/AllocationCount.h"
+
+#include <atomic>
+#include <cstdlib>
+
+// Linked into the host program only: the program's malloc is the one that
+// every library it loads, the plug-in included, allocates through.
+
+// g++ announces a sanitizer with a macro, clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define GRELVANE_HOST_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GRELVANE_HOST_SANITIZED 1
+#endif
+
+namespace
+{
+thread_local bool counting = false;
+std::atomic<std::size_t> allocations{0};
+
+[[maybe_unused]] inline void noteAllocation() noexcept
+{
+    if (counting)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+namespace grelvane::host
+{
+bool AllocationCount::isAvailable()
+{
+#if defined(GRELVANE_HOST_SANITIZED)
+    return false;
+#else
+    return true;
+#endif
+}
+
+void AllocationCount::enter() noexcept
+{
+    counting = true;
+}
+
+void AllocationCount::leave() noexcept
+{
+    counting = false;
+}
+
+std::size_t AllocationCount::count() const noexcept
+{
+    return allocations.load(std::memory_order_relaxed);
+}
+} // namespace grelvane::host
+
+#if !defined(GRELVANE_HOST_SANITIZED)
+// glibc lets a program interpose the malloc family; operator new allocates
+// through malloc.
+extern "C"
+{
+    void* __libc_malloc(std::size_t);
+    void* __libc_calloc(std::size_t, std::size_t);
+    void* __libc_realloc(void*, std::size_t);
+    void* __libc_memalign(std::size_t, std::size_t);
+
+    void* malloc(std::size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc(size);
+    }
+
+    void* calloc(std::size_t n, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc(n, size);
+    }
+
+    void* realloc(void* p, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc(p, size);
+    }
+
+    void* aligned_alloc(std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
+
+    void* memalign(std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign(alignment, size);
+    }
+
+    int posix_memalign(void** out, std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        void* p = __libc_memalign(alignment, size);
+        if (p == nullptr)
+            return 12; // ENOMEM
+        *out = p;
+        return 0;
+    }
+}
+#endif
