@@ -199,9 +199,11 @@ int KSGrelvaneAudioProcessor::getCurrentProgram()
 
 void KSGrelvaneAudioProcessor::setCurrentProgram(int) {}
 
-const juce::String KSGrelvaneAudioProcessor::getProgramName(int)
+const juce::String KSGrelvaneAudioProcessor::getProgramName(int index)
 {
-    return {};
+    // Hosts list programs by name, and the format wants every program named:
+    // the one program is the default state, as the preset manager calls it.
+    return index == 0 ? juce::String("Default") : juce::String();
 }
 
 void KSGrelvaneAudioProcessor::changeProgramName(int, const juce::String&) {}

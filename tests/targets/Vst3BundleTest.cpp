@@ -50,6 +50,9 @@ TEST_F(Vst3Bundle, DescribesTheEffect)
     // The MIDI event input, and no MIDI output.
     EXPECT_TRUE(plugin->getInstance().acceptsMidi());
     EXPECT_FALSE(plugin->getInstance().producesMidi());
+
+    // One program, named, in the program list a host shows.
+    EXPECT_EQ(plugin->getProgramNames(), juce::StringArray("Default"));
 }
 
 TEST_F(Vst3Bundle, ShowsTheFortyTwoParametersToTheHost)
