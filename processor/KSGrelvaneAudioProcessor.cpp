@@ -7,6 +7,7 @@
 #include "processor/ResourceFolder.h"
 
 #include <algorithm>
+#include <cmath>
 
 // Passes latency changes on to the host from the message thread: the change
 // itself may happen on the audio thread, where neither telling the host nor
@@ -25,6 +26,53 @@ private:
     void timerCallback() override { processor.passOnPendingLatency(); }
 
     KSGrelvaneAudioProcessor& processor;
+};
+
+// A host may send a parameter a normalised value that is no number (a NaN).
+// The parameter objects take it as it comes, so this sets the parameter back
+// to the last value it was given, which gives it exactly the value it had. It
+// listens to every parameter and, registered after the parameter tree, hears
+// of a change before the tree does (the framework calls a parameter's
+// listeners from the last added to the first): the tree, the engine and the
+// saved state never see the NaN.
+class KSGrelvaneAudioProcessor::NonFiniteValueGuard final : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit NonFiniteValueGuard(const juce::Array<juce::AudioProcessorParameter*>& parametersToGuard)
+        : parameters(parametersToGuard)
+        , lastValues(static_cast<std::size_t>(parameters.size()))
+    {
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            lastValues[static_cast<std::size_t>(i)].store(parameters[i]->getValue());
+            parameters[i]->addListener(this);
+        }
+    }
+
+    ~NonFiniteValueGuard() override
+    {
+        for (auto* parameter : parameters)
+            parameter->removeListener(this);
+    }
+
+private:
+    void parameterValueChanged(int index, float newValue) override
+    {
+        if (!juce::isPositiveAndBelow(index, parameters.size()))
+            return;
+
+        auto& last = lastValues[static_cast<std::size_t>(index)];
+        if (std::isfinite(newValue))
+            last.store(newValue);
+        else
+            parameters[index]->setValueNotifyingHost(last.load());
+    }
+
+    void parameterGestureChanged(int, bool) override {}
+
+    const juce::Array<juce::AudioProcessorParameter*> parameters;
+    // The normalised value each parameter was last given, by parameter index.
+    std::vector<std::atomic<float>> lastValues;
 };
 
 KSGrelvaneAudioProcessor::KSGrelvaneAudioProcessor()
@@ -70,12 +118,14 @@ KSGrelvaneAudioProcessor::KSGrelvaneAudioProcessor()
     for (const auto& r : routes)
         parameters.addParameterListener(r.parameterID, this);
 
+    nonFiniteValueGuard = std::make_unique<NonFiniteValueGuard>(getParameters());
     latencyReporter = std::make_unique<LatencyReporter>(*this);
 }
 
 KSGrelvaneAudioProcessor::~KSGrelvaneAudioProcessor()
 {
     latencyReporter.reset();
+    nonFiniteValueGuard.reset();
 
     for (const auto& r : routes)
         parameters.removeParameterListener(r.parameterID, this);
@@ -249,7 +299,7 @@ bool KSGrelvaneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts
 void KSGrelvaneAudioProcessor::parameterChanged(const juce::String& parameterID, float newValue)
 {
     // Acquire: pairs with prepareToPlay's release, so the engine seen here is prepared.
-    if (!prepared.load(std::memory_order_acquire))
+    if (!prepared.load(std::memory_order_acquire) || !std::isfinite(newValue))
         return;
 
     for (const auto& r : routes)

@@ -106,6 +106,7 @@ private:
     };
 
     class LatencyReporter;
+    class NonFiniteValueGuard;
 
     void processAudio(juce::AudioBuffer<float>& buffer);
     void route(Target target, int module, float value);
@@ -124,6 +125,7 @@ private:
     // the new latency on.
     std::atomic<bool> latencyChangePending{false};
     std::unique_ptr<LatencyReporter> latencyReporter;
+    std::unique_ptr<NonFiniteValueGuard> nonFiniteValueGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KSGrelvaneAudioProcessor)
 };

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
+
 using namespace grelvane;
 using namespace grelvane::test;
 
@@ -188,6 +192,77 @@ TEST(Processor, EitherBandEdgeSendsBothEdgesFromTheTree)
 
     // Other modules are untouched.
     EXPECT_FLOAT_EQ(p.engine.getModuleBand(0).first, 20.0f);
+}
+
+namespace
+{
+// The framework reports a normalised value outside 0..1 as an assertion in
+// its range conversion; here the host sends such values on purpose. Those
+// reports are counted, every other one still fails the test.
+class ExpectedRangeAssertions final : public juce::Logger
+{
+public:
+    ExpectedRangeAssertions()
+        : previous(juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger(this);
+    }
+    ~ExpectedRangeAssertions() override { juce::Logger::setCurrentLogger(previous); }
+
+    int count = 0;
+
+private:
+    void logMessage(const juce::String& message) override
+    {
+        if (message.contains("JUCE Assertion failure") && message.contains("juce_NormalisableRange.h"))
+            ++count;
+        else if (previous != nullptr)
+            previous->writeToLog(message);
+    }
+
+    juce::Logger* previous;
+};
+
+std::string stateText(KSGrelvaneAudioProcessor& p)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation(blob);
+    return std::string(static_cast<const char*>(blob.getData()) + 8, blob.getSize() - 9);
+}
+} // namespace
+
+TEST(Processor, AValueThatIsNoNumberLeavesEveryParameterAsItWas)
+{
+    ExpectedRangeAssertions expected;
+    KSGrelvaneAudioProcessor p;
+    p.prepareToPlay(48000.0, 256);
+    changeEveryParameter(p);
+    const auto before = allPlainValues(p);
+
+    // Every parameter of every kind (frequencies, linear, choices, the
+    // integer preset index), as a host sends it: normalised.
+    for (auto* parameter : p.getParameters())
+        parameter->setValueNotifyingHost(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_GT(expected.count, 0);
+
+    EXPECT_EQ(allPlainValues(p), before);
+    for (auto* parameter : p.getParameters())
+        EXPECT_TRUE(std::isfinite(parameter->getValue()));
+    expectEngineHoldsEveryRoutedValue(p, "after NaN");
+
+    const auto text = stateText(p);
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+
+    auto buffer = makeNoise(2, 256, 0.5f);
+    juce::MidiBuffer midi;
+    p.processBlock(buffer, midi);
+    EXPECT_TRUE(allFinite(buffer));
+    EXPECT_GT(buffer.getMagnitude(0, 256), 0.0f);
+
+    // The next finite value is taken as usual.
+    setPlain(p, "m1lo", 300.0f);
+    EXPECT_FLOAT_EQ(p.engine.getModuleBand(0).first, 300.0f);
 }
 
 TEST(Processor, TellsTheHostAboutLatencyChangesFromTheMessageThread)

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
 #include <optional>
+#include <string>
 
 using namespace grelvane::host;
 using namespace grelvane::host::test;
@@ -117,6 +120,49 @@ TEST_F(Vst3Bundle, ALongHostileRunAllocatesNothingOnTheAudioThread)
 
     ASSERT_TRUE(report.allocationsLater.has_value());
     EXPECT_EQ(*report.allocationsLater, 0u);
+}
+
+namespace
+{
+// The parameter values of the plug-in's saved state, by identifier, as text.
+std::map<juce::String, juce::String> savedValues(HostedPlugin& plugin, std::string& text)
+{
+    const auto [blob, trailer] = splitState(plugin.saveState());
+    text = std::string(static_cast<const char*>(blob.getData()) + 8, blob.getSize() - 9);
+    std::map<juce::String, juce::String> values;
+    if (const auto xml =
+            juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize())))
+        for (const auto* param : xml->getChildWithTagNameIterator("PARAM"))
+            values[param->getStringAttribute("id")] = param->getStringAttribute("value");
+    return values;
+}
+} // namespace
+
+TEST_F(Vst3Bundle, AParameterValueThatIsNoNumberIsNeitherUsedNorSaved)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    driveEveryModule(*plugin);
+    ASSERT_TRUE(plugin->setChannels(2));
+    plugin->prepare(48000.0, 256);
+    std::string text;
+    const auto before = savedValues(*plugin, text);
+    ASSERT_EQ(before.size(), 42u);
+
+    // The host sends NaN to the controller at once and inside the next process
+    // calls: a frequency, a level, a choice, the oversampling factor and the
+    // preset index.
+    for (const char* name :
+         {"Tube Band Low", "Tape In", "Tone", "Transformer Type", "Oversample", "Preset Index"})
+        plugin->findParameter(name)->setValueNotifyingHost(std::numeric_limits<float>::quiet_NaN());
+    auto audio = generateSignal(Signal::noise, 48000.0, 0.2, 2, 0.5f, 0.0);
+    render(*plugin, audio, 256);
+
+    EXPECT_TRUE(grelvane::test::allFinite(audio));
+    EXPECT_GT(peakOf(audio), 0.01f);
+    EXPECT_EQ(savedValues(*plugin, text), before);
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
 }
 
 TEST_F(Vst3Bundle, MidiControllerNumbersOutsideTheTableFindNoParameter)
