@@ -210,7 +210,7 @@ public:
             outputChannels[static_cast<std::size_t>(ch)] = output.getWritePointer(ch);
         }
 
-        context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
+        context.state = Vst::ProcessContext::kTempoValid;
         context.sampleRate = options.sampleRate;
         context.tempo = 120.0;
     }
@@ -415,6 +415,11 @@ private:
 
             for (int ch = 0; ch < audio.getNumChannels(); ++ch)
                 audio.copyFrom(ch, position, output, std::min(ch, options.numChannels - 1), 0, numSamples);
+
+            // The transport starts and stops now and then: a controller takes
+            // the host's changes only while it is stopped.
+            if (call % 100 == 99)
+                context.state ^= Vst::ProcessContext::kPlaying;
 
             position += numSamples;
             context.projectTimeSamples += numSamples;

@@ -2,8 +2,8 @@
 // runs a WAV file or a generated signal through it into a WAV file, reports
 // latency and peak, and saves and restores the plug-in's state.
 
-#include "tools/host/EditorWindow.h"
 #include "tools/host/AllocationCount.h"
+#include "tools/host/EditorWindow.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/HostileSession.h"
 #include "tools/host/Rendering.h"
