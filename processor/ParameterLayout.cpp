@@ -37,11 +37,21 @@ juce::StringArray modelNames(int algorithm)
 
 juce::NormalisableRange<float> makeFrequencyRange(float start, float end)
 {
+    // Both ways in double precision, rounded once: a value converted to 0..1
+    // and back then converts to itself, so a state saved and restored keeps
+    // its frequencies to the last bit (in single precision it could move by
+    // one step, or even alternate between two).
     return {start, end,
             [](float rangeStart, float rangeEnd, float x)
-            { return rangeStart * std::pow(rangeEnd / rangeStart, x); },
+            {
+                return static_cast<float>(static_cast<double>(rangeStart) *
+                                          std::pow(static_cast<double>(rangeEnd) / rangeStart, static_cast<double>(x)));
+            },
             [](float rangeStart, float rangeEnd, float value)
-            { return std::log(value / rangeStart) / std::log(rangeEnd / rangeStart); },
+            {
+                return static_cast<float>(std::log(static_cast<double>(value) / rangeStart) /
+                                          std::log(static_cast<double>(rangeEnd) / rangeStart));
+            },
             [](float rangeStart, float rangeEnd, float value)
             {
                 if (value < rangeStart)

@@ -170,3 +170,26 @@ TEST(ParameterLayout, MakeFrequencyRangeMapsAnyBounds)
     EXPECT_EQ(range.snapToLegalValue(10001.0f), 10000.0f);
     EXPECT_EQ(range.interval, 0.0f);
 }
+
+TEST(ParameterLayout, AValueConvertedToZeroOneAndBackConvertsToItself)
+{
+    // The parameter tree stores a parameter's value after this round trip, and
+    // a saved state holds it: were it to move again, a state saved and
+    // restored would drift. (Frequencies were once computed in single
+    // precision and moved by a step now and then, or alternated between two.)
+    KSGrelvaneAudioProcessor owner;
+    juce::Random random(3);
+    for (auto* base : owner.getParameters())
+    {
+        const auto& p = dynamic_cast<juce::RangedAudioParameter&>(*base);
+        const auto& range = p.getNormalisableRange();
+        int moved = 0;
+        for (int i = 0; i < 20000; ++i)
+        {
+            const float value = range.start + (range.end - range.start) * random.nextFloat();
+            const float once = p.convertFrom0to1(p.convertTo0to1(value));
+            moved += p.convertFrom0to1(p.convertTo0to1(once)) != once ? 1 : 0;
+        }
+        EXPECT_EQ(moved, 0) << p.paramID;
+    }
+}
