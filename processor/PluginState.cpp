@@ -10,6 +10,53 @@ namespace grelvane
 {
 namespace
 {
+// Well-formed UTF-8 as the Unicode standard defines it: no overlong forms, no
+// surrogates, nothing above U+10FFFF. The framework's own check lets those
+// through, and its decoder then reads them as other characters than the ones
+// a strict reader sees, so a state could run with one value and save another.
+bool isWellFormedUtf8(const char* text, std::size_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    std::size_t i = 0;
+    while (i < length)
+    {
+        const unsigned char lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The sequence's length and the range its second byte must lie in.
+        std::size_t size = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf)
+            size = 2;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            size = 3;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            size = 4;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if (length - i < size || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k < size; ++k)
+            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xbf)
+                return false;
+        i += size;
+    }
+    return true;
+}
+
 bool startsWithIgnoringCase(const char* text, std::size_t length, const char* prefix)
 {
     const auto prefixLength = std::strlen(prefix);
@@ -301,8 +348,8 @@ std::unique_ptr<juce::XmlElement> parseStateText(const char* text, std::size_t l
         length = static_cast<std::size_t>(end - text);
 
     if (length == 0 || length > static_cast<std::size_t>(maxStateTextBytes) ||
-        !juce::CharPointer_UTF8::isValidString(text, static_cast<int>(length)) ||
-        !hasOnlyPlainReferences(text, length) || !MarkupScanner(text, length).isPlain())
+        !isWellFormedUtf8(text, length) || !hasOnlyPlainReferences(text, length) ||
+        !MarkupScanner(text, length).isPlain())
         return {};
 
     auto xml = juce::parseXML(juce::String::fromUTF8(text, static_cast<int>(length)));

@@ -19,7 +19,8 @@ inline constexpr int maxStateDepth = 32;
 
 // The document element of state text (UTF-8, read up to its first 0 byte), or
 // null when the text cannot be read safely: empty, beyond the limits above, not
-// UTF-8, holding entity references other than the five predefined ones and
+// well-formed UTF-8 (overlong forms, surrogates and code points above U+10FFFF
+// included), holding entity references other than the five predefined ones and
 // numeric characters, an element naming one attribute twice, a binary
 // ("base64:") attribute announcing more bytes than its text holds, a processing
 // instruction followed by text inside an element, or not XML. Text content is

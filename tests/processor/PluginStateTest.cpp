@@ -74,6 +74,13 @@ TEST(StateBlob, RefusesWhatIsNoStateBlob)
         {"empty text", makeBlob("")},
         {"invalid UTF-8", makeBlob("<PARAMETERS a=\"\xff\xfe\"/>")},
         {"UTF-8 cut short at the end", makeBlob("<PARAMETERS a=\"\xe2\x82")},
+        {"encoded surrogate", makeBlob("<PARAMETERS a=\"\xed\xa0\x80\"/>")},
+        {"overlong digit in two bytes", makeBlob("<PARAMETERS a=\"1\xc0\xb2\"/>")},
+        {"overlong digit in three bytes", makeBlob("<PARAMETERS a=\"1\xe0\x80\xb2\"/>")},
+        {"overlong digit in four bytes", makeBlob("<PARAMETERS a=\"1\xf0\x80\x80\xb2\"/>")},
+        {"code point above U+10FFFF", makeBlob("<PARAMETERS a=\"\xf4\x90\x80\x80\"/>")},
+        {"lead byte F5", makeBlob("<PARAMETERS a=\"\xf5\x80\x80\x80\"/>")},
+        {"continuation byte alone", makeBlob("<PARAMETERS a=\"\x80\"/>")},
         {"unknown entity", makeBlob("<PARAMETERS a=\"&foo;\"/>")},
         {"unterminated hexadecimal reference", makeBlob("<PARAMETERS a=\"&#x41")},
         {"empty hexadecimal reference", makeBlob("<PARAMETERS a=\"&#x;\"/>")},
@@ -151,6 +158,8 @@ TEST(StateBlob, ReadsEverythingAWrittenStateCanHold)
         "<?xml version=\"1.0\"?><!-- note --><PARAMETERS a = \"x > y\" b='\"'><?pi?><![CDATA[<x>]]>text"
         "<PARAM/><?pi?> <!-- c --><?pi?><PARAM/></PARAMETERS><?pi?>x",
         "<PARAMETERS><MIDI_MAPPINGS>" + mappings + "</MIDI_MAPPINGS></PARAMETERS>",
+        // The edges of well-formed UTF-8: U+D7FF, U+E000, U+FFFF, U+10000, U+10FFFF.
+        "<PARAMETERS a=\"\xed\x9f\xbf \xee\x80\x80 \xef\xbf\xbf \xf0\x90\x80\x80 \xf4\x8f\xbf\xbf\"/>",
     };
     for (const auto& text : texts)
         EXPECT_NE(read(makeBlob(text)), nullptr) << text.substr(0, 80);
