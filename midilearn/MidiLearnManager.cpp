@@ -204,8 +204,13 @@ void MidiLearnManager::writeToState()
     if (auto old = tree.state.getChildWithName(mappingsType); old.isValid())
         tree.state.removeChild(old, nullptr);
 
+    tree.state.appendChild(makeStateChild(mappings), nullptr);
+}
+
+juce::ValueTree MidiLearnManager::makeStateChild(const std::vector<Mapping>& mappingsToStore)
+{
     juce::ValueTree child{mappingsType};
-    for (const auto& m : mappings)
+    for (const auto& m : mappingsToStore)
     {
         juce::ValueTree map{mapType};
         map.setProperty(ccProperty, m.cc, nullptr);
@@ -213,7 +218,20 @@ void MidiLearnManager::writeToState()
         map.setProperty(paramProperty, m.paramID, nullptr);
         child.appendChild(map, nullptr);
     }
-    tree.state.appendChild(child, nullptr);
+    return child;
+}
+
+std::optional<MidiLearnManager::Mapping>
+MidiLearnManager::readStoredMapping(const juce::var& cc, const juce::var& channel,
+                                    const juce::String& paramID,
+                                    const juce::AudioProcessorValueTreeState& parameterTree)
+{
+    Mapping m;
+    m.paramID = paramID;
+    if (readStoredInt(cc, m.cc) && readStoredInt(channel, m.channel) && isBindable(m.cc, m.channel) &&
+        parameterTree.getParameter(m.paramID) != nullptr)
+        return m;
+    return {};
 }
 
 void MidiLearnManager::readFromState()
@@ -227,12 +245,9 @@ void MidiLearnManager::readFromState()
         if (static_cast<int>(mappings.size()) >= maxRestoredMappings)
             break;
 
-        Mapping m;
-        m.paramID = entry.getProperty(paramProperty).toString();
-        if (readStoredInt(entry.getProperty(ccProperty), m.cc) &&
-            readStoredInt(entry.getProperty(channelProperty), m.channel) && isBindable(m.cc, m.channel) &&
-            tree.getParameter(m.paramID) != nullptr)
-            mappings.push_back(std::move(m));
+        if (auto m = readStoredMapping(entry.getProperty(ccProperty), entry.getProperty(channelProperty),
+                                       entry.getProperty(paramProperty).toString(), tree))
+            mappings.push_back(std::move(*m));
     }
 
     rebuildLookupTable();

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Binds MIDI controllers (controller number and channel) to parameters of the
@@ -68,6 +69,16 @@ public:
     // host has replaced the tree. Writes nothing back and leaves the learn
     // state alone. Entries that cannot be bound are skipped.
     void readFromState();
+
+    // A mapping as a stored state holds it (the "cc", "ch" and "param" of one
+    // entry of the "MIDI_MAPPINGS" child), when it can be bound: both numbers
+    // decimal, a bindable controller and channel, a parameter of the tree.
+    static std::optional<Mapping> readStoredMapping(const juce::var& cc, const juce::var& channel,
+                                                    const juce::String& paramID,
+                                                    const juce::AudioProcessorValueTreeState& parameterTree);
+
+    // The "MIDI_MAPPINGS" child holding these mappings, as the manager writes it.
+    static juce::ValueTree makeStateChild(const std::vector<Mapping>& mappingsToStore);
 
     // Held while the mapping list or its tree child changes. The tree's own lock
     // is private, so whoever copies or replaces the tree on another thread (state

@@ -1,8 +1,11 @@
 #include "processor/PluginState.h"
 
+#include "midilearn/MidiLearnManager.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -376,39 +379,6 @@ std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInByte
 
 namespace
 {
-const juce::Identifier idProperty{"id"};
-const juce::Identifier valueProperty{"value"};
-
-void keepUnlistedValues(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
-{
-    for (auto* parameter : parameters.processor.getParameters())
-    {
-        const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*>(parameter);
-        if (ranged == nullptr || state.getChildWithProperty(idProperty, ranged->paramID).isValid())
-            continue;
-
-        juce::ValueTree element("PARAM");
-        element.setProperty(idProperty, ranged->paramID, nullptr);
-        element.setProperty(valueProperty, parameters.getRawParameterValue(ranged->paramID)->load(), nullptr);
-        state.appendChild(element, nullptr);
-    }
-}
-} // namespace
-
-juce::ValueTree parameterStateFromXml(const juce::XmlElement* xml,
-                                      const juce::AudioProcessorValueTreeState& parameters)
-{
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(parameters.state.getType().toString()))
-        return {};
-
-    auto state = juce::ValueTree::fromXml(*xml);
-    sanitiseParameterValues(state, parameters);
-    keepUnlistedValues(state, parameters);
-    return state;
-}
-
-namespace
-{
 // An exponent of ten digits or more: the framework's number reading overflows
 // an int on it (the value would be 0 or infinite anyway).
 bool hasRunawayExponent(const juce::String& text)
@@ -430,33 +400,87 @@ bool hasRunawayExponent(const juce::String& text)
         ++digits;
     return digits > 9;
 }
+
+// The plain value an element gives its parameter: its "value" read as the
+// parameter tree reads it, clamped into the range; the default when there is
+// no value or it is no finite number.
+float valueOf(const juce::XmlElement& element, const juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const auto defaultValue = parameter.convertFrom0to1(parameter.getDefaultValue());
+    if (!element.hasAttribute("value"))
+        return defaultValue;
+
+    const auto& text = element.getStringAttribute("value");
+    if (hasRunawayExponent(text))
+        return defaultValue;
+
+    const auto value = text.getDoubleValue();
+    if (!std::isfinite(value))
+        return defaultValue;
+    return static_cast<float>(juce::jlimit<double>(range.start, range.end, value));
+}
 } // namespace
 
-void sanitiseParameterValues(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+juce::ValueTree parameterStateFromXml(const juce::XmlElement* xml,
+                                      const juce::AudioProcessorValueTreeState& parameters)
 {
-    // The parameter tree takes a value from any child whose id names a parameter.
-    for (auto child : state)
+    const auto type = parameters.state.getType();
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(type.toString()))
+        return {};
+
+    // The parameter tree reads a value from any element whose "id" names a
+    // parameter; of several, the last counts.
+    std::map<juce::String, const juce::XmlElement*> named;
+    const juce::XmlElement* mappings = nullptr;
+    for (const auto* child : xml->getChildIterator())
     {
-        const auto* parameter = parameters.getParameter(child.getProperty(idProperty).toString());
-        if (parameter == nullptr || !child.hasProperty(valueProperty))
-            continue;
-
-        const auto& property = child.getProperty(valueProperty);
-        if (property.isString() && hasRunawayExponent(property.toString()))
-        {
-            child.removeProperty(valueProperty, nullptr);
-            continue;
-        }
-
-        const auto value = static_cast<double>(property);
-        const auto& range = parameter->getNormalisableRange();
-
-        if (!std::isfinite(value))
-            child.removeProperty(valueProperty, nullptr);
-        else if (value < range.start || value > range.end)
-            child.setProperty(valueProperty,
-                              static_cast<float>(juce::jlimit<double>(range.start, range.end, value)),
-                              nullptr);
+        if (child->getTagName() == "MIDI_MAPPINGS" && mappings == nullptr)
+            mappings = child;
+        if (const auto& id = child->getStringAttribute("id"); parameters.getParameter(id) != nullptr)
+            named[id] = child;
     }
+
+    // One element per parameter in the order of their identifiers, as a fresh
+    // tree has them. Each value is stored as the parameter will hold it after
+    // its conversion to 0..1 and back, which leaves such a value as it is: the
+    // next save writes exactly what was read.
+    std::map<juce::String, const juce::RangedAudioParameter*> byID;
+    for (auto* parameter : parameters.processor.getParameters())
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*>(parameter))
+            byID[ranged->paramID] = ranged;
+
+    juce::ValueTree state(type);
+    for (const auto& [id, parameter] : byID)
+    {
+        const auto found = named.find(id);
+        const float value = found != named.end() ? valueOf(*found->second, *parameter)
+                                                 : parameters.getRawParameterValue(id)->load();
+
+        juce::ValueTree element("PARAM");
+        element.setProperty("id", id, nullptr);
+        element.setProperty("value", parameter->convertFrom0to1(parameter->convertTo0to1(value)), nullptr);
+        state.appendChild(element, nullptr);
+    }
+
+    // The mappings the MIDI learn manager can bind, up to its limit.
+    if (mappings != nullptr)
+    {
+        std::vector<MidiLearnManager::Mapping> bindable;
+        for (const auto* entry : mappings->getChildIterator())
+        {
+            if (static_cast<int>(bindable.size()) >= MidiLearnManager::maxRestoredMappings)
+                break;
+
+            const auto attribute = [entry](const char* name)
+            { return entry->hasAttribute(name) ? juce::var(entry->getStringAttribute(name)) : juce::var(); };
+            if (auto m = MidiLearnManager::readStoredMapping(attribute("cc"), attribute("ch"),
+                                                             entry->getStringAttribute("param"), parameters))
+                bindable.push_back(std::move(*m));
+        }
+        state.appendChild(MidiLearnManager::makeStateChild(bindable), nullptr);
+    }
+
+    return state;
 }
 } // namespace grelvane

@@ -34,18 +34,19 @@ std::unique_ptr<juce::XmlElement> parseStateText(const char* text, std::size_t l
 // than the data is cut to the data.
 std::unique_ptr<juce::XmlElement> readStateBlob(const void* data, int sizeInBytes);
 
-// The tree to hand to the parameter tree's replaceState, made from a parsed
-// state: invalid unless the root element's name is the parameter tree's state
-// type (letter case ignored); its values made safe by sanitiseParameterValues.
-// A parameter the state does not name keeps its value: its element is added
-// with the value it has now (the parameter tree would give it its default).
+// The tree a restore hands to the parameter tree's replaceState, made from a
+// parsed state or preset file: invalid unless the root element's name is the
+// parameter tree's state type (letter case ignored). It holds only what the
+// plug-in knows, in the form it writes itself: one "PARAM" per parameter, in
+// the order of their identifiers as a fresh tree has them, and the MIDI
+// mappings that can be bound, up to the MIDI learn manager's limit, when the
+// element has a "MIDI_MAPPINGS" child. Other elements, attributes and text
+// are left behind, so a saved state stays small whatever was restored.
+// A parameter that an element names (the last, of several) takes that
+// element's value clamped into its range, or its default when the element has
+// no value that is a finite number; a parameter no element names keeps its
+// value. Each value is stored as the parameter will hold it, so what a restore
+// accepts is exactly what the next save writes.
 juce::ValueTree parameterStateFromXml(const juce::XmlElement* xml,
                                       const juce::AudioProcessorValueTreeState& parameters);
-
-// Makes a restored tree's parameter values safe before the parameter tree takes
-// it: a value that is not a finite number (or has an exponent of ten digits or
-// more) is removed, so the parameter gets its default as for any element
-// without a value; a value outside the parameter's range is clamped into it.
-// Everything else is left as it is.
-void sanitiseParameterValues(juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters);
 } // namespace grelvane

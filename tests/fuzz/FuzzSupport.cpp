@@ -81,6 +81,9 @@ std::string checkProcessor(KSGrelvaneAudioProcessor& processor)
     return {};
 }
 
+namespace
+{
+// Where two saved states part, with some of the text of each around that place.
 std::string firstDifference(const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 {
     const auto size = std::min(a.getSize(), b.getSize());
@@ -95,6 +98,26 @@ std::string firstDifference(const juce::MemoryBlock& a, const juce::MemoryBlock&
                            std::min<std::size_t>(block.getSize() - start, 100));
     };
     return "at byte " + std::to_string(at) + ": [" + around(a) + "] then [" + around(b) + "]";
+}
+} // namespace
+
+std::string differenceBetween(KSGrelvaneAudioProcessor& a, KSGrelvaneAudioProcessor& b)
+{
+    for (auto* p : a.getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&>(*p).paramID;
+        const float first = a.parameters.getRawParameterValue(id)->load();
+        const float second = b.parameters.getRawParameterValue(id)->load();
+        if (first != second)
+            return id.toStdString() + " is " + std::to_string(first) + ", then " + std::to_string(second);
+    }
+
+    juce::MemoryBlock first, second;
+    a.getStateInformation(first);
+    b.getStateInformation(second);
+    if (first != second)
+        return "the saved states differ " + firstDifference(first, second);
+    return {};
 }
 
 // Controllers on the first and last channels, a choice, the integer parameter

@@ -60,8 +60,9 @@ private:
     juce::MemoryBlock startState;
 };
 
-// Where two saved states part, with some of the text of each around that place.
-std::string firstDifference(const juce::MemoryBlock& a, const juce::MemoryBlock& b);
+// How two processors differ in their parameters' values, their tree's MIDI
+// mappings or their saved states: empty when they do not.
+std::string differenceBetween(KSGrelvaneAudioProcessor& a, KSGrelvaneAudioProcessor& b);
 
 // What every target checks after each input: every parameter is finite and
 // within its range, the engine holds finite settings, the MIDI mappings can all

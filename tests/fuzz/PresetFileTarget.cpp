@@ -7,7 +7,8 @@ namespace grelvane::fuzz
 namespace
 {
 // The bytes as a user preset file that the preset manager loads. A file that
-// was accepted then saves as one that loads to the same state.
+// was accepted then saves as one that loads into a fresh instance to the same
+// state.
 class PresetFileTarget final : public FuzzTarget
 {
 public:
@@ -33,18 +34,18 @@ public:
         if (auto failure = checkProcessor(processor); !failure.empty())
             return "after loading the file: " + failure;
 
-        juce::MemoryBlock loaded;
-        processor.getStateInformation(loaded);
-
+        // Saved as a file again, it loads into a fresh instance to the same
+        // parameters, mappings and saved state.
         const auto saved = folder.getChildFile("Saved.grv");
         manager.saveToFile(saved);
-        manager.loadFromFile(saved);
-        juce::MemoryBlock loadedAgain;
-        processor.getStateInformation(loadedAgain);
-        if (loadedAgain != loaded)
-            return "the saved file does not load to the same state, " + firstDifference(loaded, loadedAgain);
+        KSGrelvaneAudioProcessor fresh;
+        PresetManager freshManager(fresh);
+        freshManager.loadFromFile(saved);
+        if (auto difference = differenceBetween(processor, fresh); !difference.empty())
+            return "the saved file loads into a fresh instance differently: " + difference;
 
-        if (auto failure = checkProcessor(processor); !failure.empty())
+        fresh.prepareToPlay(48000.0, 64);
+        if (auto failure = checkProcessor(fresh); !failure.empty())
             return "after loading the saved file: " + failure;
         return {};
     }

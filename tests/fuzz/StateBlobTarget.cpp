@@ -16,16 +16,19 @@ public:
         if (auto failure = checkProcessor(processor); !failure.empty())
             return "after the restore: " + failure;
 
-        // Whatever was accepted saves as a state that restores to itself.
+        // Whatever was accepted saves as a state that a fresh instance
+        // restores to the same parameters, mappings and saved bytes.
         juce::MemoryBlock saved;
         processor.getStateInformation(saved);
-        processor.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
-        juce::MemoryBlock savedAgain;
-        processor.getStateInformation(savedAgain);
-        if (savedAgain != saved)
-            return "the saved state does not restore to itself, " + firstDifference(saved, savedAgain);
+        KSGrelvaneAudioProcessor fresh;
+        fresh.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+        if (auto difference = differenceBetween(processor, fresh); !difference.empty())
+            return "a fresh instance restores the saved state differently: " + difference;
+        if (fresh.midiLearn.mappings != processor.midiLearn.mappings)
+            return "a fresh instance restores other active MIDI mappings from the saved state";
 
-        if (auto failure = checkProcessor(processor); !failure.empty())
+        fresh.prepareToPlay(48000.0, 64);
+        if (auto failure = checkProcessor(fresh); !failure.empty())
             return "after restoring the saved state: " + failure;
         return {};
     }

@@ -484,22 +484,98 @@ TEST(ProcessorState, DamagedBlobsNeverLeaveAParameterOutOfRange)
     EXPECT_GT(accepted, 150);
 }
 
-TEST(ProcessorState, OtherDataInTheTreeIsKeptAndSavedAgain)
+namespace
 {
-    std::string inner;
-    for (int i = 1; i < grelvane::maxStateDepth; ++i)
-        inner += "<X>";
-    for (int i = 1; i < grelvane::maxStateDepth; ++i)
-        inner += "</X>";
+std::string savedText(KSGrelvaneAudioProcessor& p)
+{
+    const auto blob = saveState(p);
+    return std::string(static_cast<const char*>(blob.getData()) + 8, blob.getSize() - 9);
+}
+
+std::string mapping(int cc, int channel, const char* param, const std::string& extra = {})
+{
+    return "<MAP cc=\"" + std::to_string(cc) + "\" ch=\"" + std::to_string(channel) + "\" param=\"" + param +
+           "\"" + extra + "/>";
+}
+} // namespace
+
+TEST(ProcessorState, ARestoreKeepsOnlyWhatThePluginKnows)
+{
+    // Junk on every level: attributes, elements, text, a parameter the plug-in
+    // does not have, mappings it cannot bind, more mappings than it reads, a
+    // second mapping list.
+    std::string junkAttributes;
+    for (int i = 0; i < 200; ++i)
+        junkAttributes += " junk" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    std::string mappings = mapping(7, 1, "m1drive", junkAttributes) + mapping(128, 1, "m1drive") +
+                           mapping(7, 17, "m1drive") + mapping(8, 1, "nosuch") + "<X/>";
+    for (int i = 0; i < 2100; ++i)
+        mappings += mapping(i % 128, 1 + (i / 128) % 16, "tone");
 
     KSGrelvaneAudioProcessor p;
-    restore(p, makeBlob(paramsText(R"(<PARAM id="tone" value="33.0"/>)" + inner)));
+    restore(p, makeBlob("<PARAMETERS" + junkAttributes + ">text<PARAM id=\"tone\" value=\"33.0\"" +
+                        junkAttributes +
+                        "/><PARAM id=\"nosuch\" value=\"3\"/><X><Y id=\"z\"/></X><MIDI_MAPPINGS>" + mappings +
+                        "</MIDI_MAPPINGS><MIDI_MAPPINGS>" + mapping(1, 1, "focus") +
+                        "</MIDI_MAPPINGS></PARAMETERS>"));
     EXPECT_FLOAT_EQ(plainValue(p, "tone"), 33.0f);
+    ASSERT_EQ(p.midiLearn.mappings.size(), 2048u);
+    EXPECT_EQ(p.midiLearn.mappings[0], (MidiLearnManager::Mapping{7, 1, "m1drive"}));
 
-    const auto saved = saveState(p);
-    const std::string text(static_cast<const char*>(saved.getData()) + 8, saved.getSize() - 9);
-    int elements = 0;
-    for (auto at = text.find("<X"); at != std::string::npos; at = text.find("<X", at + 1))
-        ++elements;
-    EXPECT_EQ(elements, grelvane::maxStateDepth - 1);
+    // What is saved is what the plug-in writes of its own: 42 parameters with
+    // an id and a value, and the mappings it took with their three numbers.
+    const auto xml = readStateBlob(saveState(p).getData(), static_cast<int>(saveState(p).getSize()));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getNumAttributes(), 0);
+    ASSERT_EQ(xml->getNumChildElements(), 43);
+    for (int i = 0; i < 42; ++i)
+    {
+        const auto* param = xml->getChildElement(i);
+        EXPECT_EQ(param->getTagName(), "PARAM");
+        EXPECT_EQ(param->getNumAttributes(), 2);
+        EXPECT_EQ(param->getNumChildElements(), 0);
+    }
+    const auto* saved = xml->getChildElement(42);
+    EXPECT_EQ(saved->getTagName(), "MIDI_MAPPINGS");
+    ASSERT_EQ(saved->getNumChildElements(), 2048);
+    EXPECT_EQ(saved->getChildElement(0)->getNumAttributes(), 3);
+    EXPECT_EQ(saved->getChildElement(0)->getStringAttribute("param"), "m1drive");
+}
+
+TEST(ProcessorState, WhatARestoreAcceptsIsWhatTheNextSaveWrites)
+{
+    // Restored, saved, and the save restored into a fresh instance: the same
+    // parameters, the same mappings, the same bytes.
+    const std::string cases[] = {
+        paramsText(
+            R"(<PARAM id="m1drive" value="12dB"/><PARAM id="m1out" value=" 7"/><PARAM id="tone" value="1e1"/>)"),
+        paramsText(
+            R"(<PARAM id="m2lo" value="1234.5678"/><PARAM id="m2hi" value="99999"/><PARAM id="highCut" value="1111.1"/>)"),
+        paramsText(
+            R"(<PARAM id="m3var" value="2.7"/><PARAM id="oversample" value="0.4"/><PARAM id="m4drive"/>)"),
+        paramsText(
+            R"(<PARAM id="m5mix" value="10"/><PARAM id="m5mix" value="20"/><OTHER id="m6mix" value="50"/>)"),
+        paramsText(
+            R"(<PARAM id="lowCut" value="nan"/><PARAM id="focus" value="-0"/><PARAM id="m6out" value="1e99999999999"/>)"),
+        R"(<parameters><PARAM id="m1hi" value="3333.3"/></parameters>)",
+        // Not well-formed UTF-8: refused, so the first instance keeps its values.
+        paramsText("<PARAM id=\"m1out\" value=\"1\xc0\xb2\"/>"),
+        "<PARAMETERS a=\"\xed\xa0\x80\"><PARAM id=\"m1out\" value=\"3\"/></PARAMETERS>",
+        paramsText("<MIDI_MAPPINGS>" + mapping(7, 1, "m1drive") + mapping(7, 1, "m2drive") +
+                   mapping(74, 16, "m2drive") + mapping(5, 0, "tone") + "</MIDI_MAPPINGS>"),
+    };
+
+    for (const auto& text : cases)
+    {
+        KSGrelvaneAudioProcessor first;
+        changeEveryParameter(first);
+        restore(first, makeBlob(text));
+        const auto saved = saveState(first);
+
+        KSGrelvaneAudioProcessor fresh;
+        restore(fresh, saved);
+        EXPECT_EQ(allPlainValues(fresh), allPlainValues(first)) << text;
+        EXPECT_EQ(fresh.midiLearn.mappings, first.midiLearn.mappings) << text;
+        EXPECT_EQ(savedText(fresh), savedText(first)) << text;
+    }
 }
