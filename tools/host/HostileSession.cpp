@@ -353,8 +353,8 @@ private:
 
             for (int ch = 0; ch < options.numChannels; ++ch)
                 input.copyFrom(ch, 0, audio, std::min(ch, audio.getNumChannels() - 1), position, numSamples);
-            if (call == options.nanAtCall && numSamples > 0)
-                input.setSample(0, numSamples / 2, std::numeric_limits<float>::quiet_NaN());
+            if (call == options.badSampleAtCall && numSamples > 0)
+                input.setSample(0, numSamples / 2, options.badSample);
 
             inputChanges.clear();
             outputChanges.clear();
@@ -409,8 +409,8 @@ private:
             if (!finite)
             {
                 ++report.callsWithNonFiniteOutput;
-                if (options.nanAtCall >= 0 && call > options.nanAtCall)
-                    ++report.nonFiniteCallsAfterNaN;
+                if (options.badSampleAtCall >= 0 && call > options.badSampleAtCall)
+                    ++report.nonFiniteCallsAfterBadSample;
             }
 
             for (int ch = 0; ch < audio.getNumChannels(); ++ch)

@@ -3,6 +3,7 @@
 #include "tools/host/HostedPlugin.h"
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -44,9 +45,10 @@ struct HostileOptions
     // The message thread changes parameters and switches the oversampling
     // factor while the audio thread processes.
     bool changesFromMessageThread = false;
-    // A call whose input holds one NaN sample (in its first channel, in the
-    // middle of the block); negative for none.
-    int nanAtCall = -1;
+    // A call whose input holds one bad sample (in its first channel, in the
+    // middle of the block); negative for none. NaN unless another is given.
+    int badSampleAtCall = -1;
+    float badSample = std::numeric_limits<float>::quiet_NaN();
     // Processing is switched off and on again (which resets the plug-in)
     // before every call whose number is a multiple of this; 0 for never.
     int processingOffOnEvery = 0;
@@ -63,8 +65,8 @@ struct HostileReport
     int midiEvents = 0;               // controller changes and notes sent
     int messageThreadChanges = 0;     // parameter changes made meanwhile
     int callsWithNonFiniteOutput = 0; // calls whose output held a NaN or an infinity
-    // Calls after the one with the NaN input whose output was not finite.
-    int nonFiniteCallsAfterNaN = 0;
+    // Calls after the one with the bad sample whose output was not finite.
+    int nonFiniteCallsAfterBadSample = 0;
     bool processRefused = false; // a process call did not return success
     // With a counter: allocations inside the plug-in's first call on the audio
     // thread, where the C library sets up the plug-in's thread-local storage

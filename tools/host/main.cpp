@@ -236,7 +236,7 @@ int runFromAudioThread(HostedPlugin& plugin, juce::AudioBuffer<float>& audio, co
     session.automate = options.hostile;
     session.midi = options.hostile;
     session.changesFromMessageThread = options.hostile;
-    session.nanAtCall = options.nanAt;
+    session.badSampleAtCall = options.nanAt;
     session.processingOffOnEvery = options.restartEvery;
 
     AllocationCount allocations;
@@ -257,12 +257,12 @@ int runFromAudioThread(HostedPlugin& plugin, juce::AudioBuffer<float>& audio, co
 
     std::cout << "calls with output that is not finite: " << report.callsWithNonFiniteOutput;
     if (options.nanAt >= 0)
-        std::cout << " (after the call with the NaN input: " << report.nonFiniteCallsAfterNaN << ")";
+        std::cout << " (after the call with the NaN input: " << report.nonFiniteCallsAfterBadSample << ")";
     std::cout << '\n';
 
     int status = 0;
     const int nanCall = options.nanAt >= 0 && options.nanAt < report.processCalls ? 1 : 0;
-    if (report.processRefused || report.nonFiniteCallsAfterNaN > 0 ||
+    if (report.processRefused || report.nonFiniteCallsAfterBadSample > 0 ||
         report.callsWithNonFiniteOutput > nanCall)
         status = 2;
 
