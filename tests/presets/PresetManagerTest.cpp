@@ -679,6 +679,8 @@ TEST_F(PresetManagerTest, IgnoresWhatIsNoReadablePresetFile)
                          "value=\"&a;\"/></PARAMETERS>"},
         {"Nested Too Deeply.grv", paramsFile(deep)},
         {"Not Utf8.grv", paramsFile("<PARAM id=\"m1drive\" value=\"20.0\" name=\"\xff\"/>")},
+        {"Overlong Digit.grv", paramsFile("<PARAM id=\"m1drive\" value=\"1\xc0\xb2\"/>")},
+        {"Encoded Surrogate.grv", paramsFile("<PARAM id=\"m1drive\" value=\"20.0\" name=\"\xed\xa0\x80\"/>")},
         {"Utf16.grv", std::string("\xff\xfe<\0P\0A\0R\0A\0M\0E\0T\0E\0R\0S\0/\0>\0", 28)},
     };
 
