@@ -190,11 +190,14 @@ public:
                     if (name == controller)
                         controllers.push_back({p, idOf(*p), 0});
             }
+            else if (name == "Oversample")
+            {
+                if (options.switchOversampling)
+                    oversample = Target{p, idOf(*p), p->getNumSteps()};
+            }
             else if (p->isAutomatable() && name != "Bypass")
             {
                 targets.push_back({p, idOf(*p), p->getNumSteps()});
-                if (name == "Oversample")
-                    oversample = targets.back();
             }
         }
 

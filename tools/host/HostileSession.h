@@ -39,6 +39,9 @@ struct HostileOptions
     // their places in the block, the oversampling factor switched every
     // 50 calls among them.
     bool automate = false;
+    // Whether the oversampling factor is among the parameters changed (inside
+    // calls and from the message thread); a switch changes the latency.
+    bool switchOversampling = true;
     // Controller changes (through the format's MIDI controller parameters)
     // and notes inside every call.
     bool midi = false;
