@@ -9,6 +9,7 @@
 #include "aax/parameters/AAX_IParameter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -23,6 +24,14 @@ constexpr const char* sourcePath = "c:\\sdks\\aax\\libs\\aaxlibrary\\source\\aax
 double clampedToUnit(double value)
 {
     return std::max(0.0, std::min(1.0, value));
+}
+
+// A stored double that may be applied: one that is no number is left out, so
+// that the parameter keeps its value (far too large ones are clamped by the
+// parameter's taper).
+bool isApplicable(double stored)
+{
+    return !std::isnan(stored);
 }
 } // namespace
 
@@ -309,6 +318,9 @@ AAX_ResultCode AAX_CEffectParameters::SetParameterNormalizedRelative(const char*
     if (const AAX_ResultCode result = GetParameterNormalizedValue(identifier, &current);
         result != AAX_SUCCESS)
         return result;
+    // A step that is no number leads nowhere (clamping would make it the top).
+    if (std::isnan(current + delta))
+        return AAX_SUCCESS;
     return SetParameterNormalizedValue(identifier, clampedToUnit(current + delta));
 }
 
@@ -341,10 +353,13 @@ AAX_ResultCode AAX_CEffectParameters::UpdateParameterNormalizedValue(const char*
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
+    // A value that is no number confirms nothing: no change, nothing to send.
+    if (std::isnan(value))
+        return AAX_SUCCESS;
     const double before = parameter->GetNormalizedValue();
     parameter->UpdateNormalizedValue(value);
     mPacketDispatcher.SetDirty(identifier);
-    // A NaN on either side counts as a change.
+    // A value that was no number before counts as a change.
     if (!(before == value))
         ++mNumPlugInChanges;
     return AAX_SUCCESS;
@@ -356,6 +371,8 @@ AAX_ResultCode AAX_CEffectParameters::UpdateParameterNormalizedRelative(const ch
     if (const AAX_ResultCode result = GetParameterNormalizedValue(identifier, &current);
         result != AAX_SUCCESS)
         return result;
+    if (std::isnan(current + delta))
+        return AAX_SUCCESS;
     return UpdateParameterNormalizedValue(identifier, clampedToUnit(current + delta), 0);
 }
 
@@ -444,7 +461,7 @@ AAX_ResultCode AAX_CEffectParameters::SetChunk(uint32_t type, const AAX_ChunkRec
         AAX_CString asText;
         if (parameter->GetValueAsFloat(asFloat))
         {
-            if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored))
+            if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored) && isApplicable(stored))
                 parameter->SetValueWithFloat(static_cast<float>(stored));
         }
         else if (parameter->GetValueAsInt32(asInt))
@@ -459,7 +476,7 @@ AAX_ResultCode AAX_CEffectParameters::SetChunk(uint32_t type, const AAX_ChunkRec
         }
         else if (parameter->GetValueAsDouble(asDouble))
         {
-            if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored))
+            if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored) && isApplicable(stored))
                 parameter->SetValueWithDouble(stored);
         }
         else if (parameter->GetValueAsString(&asText))

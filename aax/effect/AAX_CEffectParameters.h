@@ -62,7 +62,9 @@ public:
     AAX_ResultCode GetParameterValueString(const char* identifier, AAX_IString* text,
                                            int32_t maxLength) const override;
     AAX_ResultCode GetParameterNormalizedValue(const char* identifier, double* value) const override;
-    // A request to the host; the value moves when the host confirms it.
+    // A request to the host; the value moves when the host confirms it. Here
+    // and in the confirmations below, a value or step that is no number
+    // changes nothing.
     AAX_ResultCode SetParameterNormalizedValue(const char* identifier, double value) override;
     AAX_ResultCode SetParameterNormalizedRelative(const char* identifier, double delta) override;
     AAX_ResultCode TouchParameter(const char* identifier) override;
@@ -77,7 +79,8 @@ public:
     AAX_ResultCode GetChunkIDFromIndex(int32_t index, uint32_t* type) const override;
     AAX_ResultCode GetChunkSize(uint32_t type, uint32_t* size) const override;
     AAX_ResultCode GetChunk(uint32_t type, AAX_ChunkRecord* chunk) const override;
-    // Applies the chunk's values as requests to the host.
+    // Applies the chunk's values as requests to the host; a parameter whose
+    // record holds no number keeps its value.
     AAX_ResultCode SetChunk(uint32_t type, const AAX_ChunkRecord* chunk) override;
     AAX_ResultCode CompareActiveChunk(const AAX_ChunkRecord* chunk, bool* equal) const override;
     AAX_ResultCode GetNumberOfChanges(int32_t* changes) const override;

@@ -4,6 +4,7 @@
 #include "aax/host/AAX_IAutomationDelegate.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -129,6 +130,10 @@ void AAX_CParameter<T>::Release()
 template <typename T>
 void AAX_CParameter<T>::SetValue(T value)
 {
+    // A value that is no number has no place in the range (one beyond an end
+    // is clamped to it): it is not asked for, and the value stays.
+    if (std::isnan(value))
+        return;
     const double normalized = mTaper->RealToNormalized(value);
     if (mAutomationDelegate == nullptr)
     {
@@ -146,6 +151,9 @@ void AAX_CParameter<T>::SetValue(T value)
 template <typename T>
 void AAX_CParameter<T>::UpdateNormalizedValue(double normalized)
 {
+    // Nor is one taken from the host, whose confirmation of it changes nothing.
+    if (std::isnan(normalized))
+        return;
     const T real = mTaper->NormalizedToReal(normalized);
     if (!mNotifyPending && mValue.Get() == real)
         return;
@@ -170,6 +178,8 @@ double AAX_CParameter<T>::GetNormalizedValue() const
 template <typename T>
 void AAX_CParameter<T>::SetNormalizedDefaultValue(double normalized)
 {
+    if (std::isnan(normalized))
+        return;
     mDefaultValue = mTaper->ConstrainRealValue(mTaper->NormalizedToReal(normalized));
 }
 
@@ -390,6 +400,8 @@ bool AAX_CParameter<T>::SetValueWithInt32(int32_t)
 template <typename T>
 bool AAX_CParameter<T>::SetValueWithFloat(float value)
 {
+    if (std::isnan(value))
+        return false;
     SetValue(value);
     return true;
 }

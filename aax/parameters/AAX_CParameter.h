@@ -10,7 +10,8 @@
 // holds its value together with its identifier. Every change goes through
 // SetValue: without an automation delegate the value changes at once, with
 // one the change is requested from the host (touch, request, release) and
-// the value moves only when the host confirms it. Only the float form exists.
+// the value moves only when the host confirms it. A value that is no number,
+// given or confirmed, changes nothing. Only the float form exists.
 template <typename T>
 class AAX_CParameter : public AAX_IParameter
 {
@@ -72,6 +73,7 @@ public:
     bool GetValueAsString(AAX_IString* text) const override;
     bool SetValueWithBool(bool value) override;
     bool SetValueWithInt32(int32_t value) override;
+    // False for a value that is no number.
     bool SetValueWithFloat(float value) override;
     bool SetValueWithDouble(double value) override;
     bool SetValueWithString(const AAX_IString& text) override;

@@ -8,6 +8,7 @@
 #include "aax/parameters/AAX_CParameter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -313,7 +314,11 @@ AAX_ResultCode ProcessorComponent::GetParameterValueFromString(const char* ident
 {
     if (const auto* parameter = findParameter(identifier))
     {
-        *value = static_cast<double>(parameter->getValueForText(juce::String::fromUTF8(text.Text())));
+        // The framework reads "nan" as a number; the host gets no such value.
+        const float read = parameter->getValueForText(juce::String::fromUTF8(text.Text()));
+        if (std::isnan(read))
+            return AAX_ERROR_INVALID_STRING_CONVERSION;
+        *value = static_cast<double>(read);
         return AAX_SUCCESS;
     }
     return AAX_CEffectParameters::GetParameterValueFromString(identifier, value, text);
@@ -323,7 +328,13 @@ AAX_ResultCode ProcessorComponent::GetParameterStringFromValue(const char* ident
                                                                AAX_IString* text, int32_t maxLength) const
 {
     if (const auto* parameter = findParameter(identifier))
-        *text = parameter->getText(static_cast<float>(value), maxLength).toRawUTF8();
+    {
+        // A value that is no number has no text (a choice's would come from
+        // turning it into an index); others are taken within 0..1.
+        if (std::isnan(value))
+            return AAX_ERROR_INVALID_STRING_CONVERSION;
+        *text = parameter->getText(static_cast<float>(std::clamp(value, 0.0, 1.0)), maxLength).toRawUTF8();
+    }
     return AAX_SUCCESS;
 }
 
@@ -336,14 +347,20 @@ AAX_ResultCode ProcessorComponent::GetParameterNormalizedValue(const char* ident
 
 AAX_ResultCode ProcessorComponent::SetParameterNormalizedValue(const char* identifier, double value)
 {
+    // A value that is no number changes nothing, here or in the host.
+    if (std::isnan(value))
+        return AAX_SUCCESS;
+    const double limited = std::clamp(value, 0.0, 1.0);
     if (AAX_IParameter* published = mParameterManager.GetParameterByID(identifier))
-        published->SetValueWithFloat(static_cast<float>(value));
-    setProcessorParameter(identifier, value);
+        published->SetValueWithFloat(static_cast<float>(limited));
+    setProcessorParameter(identifier, limited);
     return AAX_SUCCESS;
 }
 
 AAX_ResultCode ProcessorComponent::SetParameterNormalizedRelative(const char* identifier, double delta)
 {
+    if (std::isnan(delta))
+        return AAX_SUCCESS;
     if (const auto* parameter = findParameter(identifier))
     {
         const float value = juce::jlimit(0.0f, 1.0f, parameter->getValue() + static_cast<float>(delta));
@@ -366,9 +383,11 @@ AAX_ResultCode ProcessorComponent::UpdateParameterNormalizedValue(const char* id
 void ProcessorComponent::setProcessorParameter(const char* identifier, double value)
 {
     auto* parameter = findParameter(identifier);
-    if (parameter == nullptr)
+    // The processor takes a normalised value within 0..1, as the published
+    // parameter holds it; one that is no number leaves it as it is.
+    if (parameter == nullptr || std::isnan(value))
         return;
-    const auto newValue = static_cast<float>(value);
+    const auto newValue = static_cast<float>(std::clamp(value, 0.0, 1.0));
     if (newValue == parameter->getValue())
         return;
     parameter->setValue(newValue);

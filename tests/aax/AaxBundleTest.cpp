@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 using namespace grelvane::aaxhost;
@@ -262,6 +263,65 @@ TEST(AaxBundle, AutomationIsRequestedConfirmedAndReachesTheSound)
     int32_t changes = 0;
     effect.GetNumberOfChanges(&changes);
     EXPECT_GE(changes, 2);
+}
+
+TEST(AaxBundle, HostValuesThatAreNoNumberChangeNothingAndOthersAreTakenWithinTheRange)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->setParameter("m1mix", 0.5));
+    const auto savedBefore = instance->saveChunks();
+    const auto before = instance->describeParameters();
+    AAX_IACFEffectParameters_V4& effect = instance->effect();
+    aaxtest::FakeHost& host = instance->host();
+    host.takeLog();
+
+    // Neither the parameter objects (what the host sees and the controls chunk
+    // saves) nor the processor take it, and nothing is asked of the host.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const char* id : {"m1mix", "m1var", "MasterBypassID"})
+    {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(effect.SetParameterNormalizedValue(id, nan), AAX_SUCCESS);
+        EXPECT_EQ(effect.SetParameterNormalizedRelative(id, nan), AAX_SUCCESS);
+        EXPECT_EQ(effect.UpdateParameterNormalizedValue(id, nan, 0), AAX_SUCCESS);
+        EXPECT_EQ(effect.UpdateParameterNormalizedRelative(id, nan), AAX_SUCCESS);
+        EXPECT_EQ(effect.SetParameterDefaultNormalizedValue(id, nan), AAX_SUCCESS);
+    }
+    EXPECT_EQ(instance->confirmRequests(), 0);
+    EXPECT_TRUE(host.callsTo("AutomationDelegate").empty());
+    const auto after = instance->describeParameters();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].value, before[i].value) << after[i].id;
+    const auto savedAfter = instance->saveChunks();
+    ASSERT_EQ(savedAfter.size(), savedBefore.size());
+    for (size_t i = 0; i < savedAfter.size(); ++i)
+        EXPECT_EQ(savedAfter[i].record, savedBefore[i].record) << i;
+
+    // Such a value has no text, and a text that reads as one gives no value.
+    AAX_CString text("kept");
+    EXPECT_EQ(effect.GetParameterStringFromValue("m1var", nan, &text, 32),
+              AAX_ERROR_INVALID_STRING_CONVERSION);
+    EXPECT_STREQ(text.Text(), "kept");
+    double value = -1.0;
+    EXPECT_EQ(effect.GetParameterValueFromString("m1mix", &value, AAX_CString("nan")),
+              AAX_ERROR_INVALID_STRING_CONVERSION);
+    EXPECT_EQ(value, -1.0);
+
+    // Values beyond the ends are taken at the end, by the processor too.
+    const double infinity = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(effect.UpdateParameterNormalizedValue("m1mix", 1e300, 0), AAX_SUCCESS);
+    EXPECT_EQ(instance->getValue("m1mix"), 1.0);
+    EXPECT_EQ(effect.UpdateParameterNormalizedValue("MasterBypassID", 2.0, 0), AAX_SUCCESS);
+    EXPECT_EQ(instance->getValue("MasterBypassID"), 1.0);
+    EXPECT_EQ(effect.SetParameterNormalizedRelative("m1out", -infinity), AAX_SUCCESS);
+    instance->confirmRequests();
+    EXPECT_EQ(instance->getValue("m1out"), 0.0);
+    EXPECT_EQ(instance->textOf("m1var", infinity), instance->textOf("m1var", 1.0));
+    EXPECT_EQ(instance->textOf("m1mix", -infinity), "0.0");
 }
 
 TEST(AaxBundle, MasterBypassTravelsAsAPacketAndPassesTheSignalThrough)

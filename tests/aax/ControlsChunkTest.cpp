@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
+
 using aaxtest::FakeHost;
 
 namespace
@@ -247,6 +250,60 @@ TEST(ControlsChunk, KindsMustMatchTheParameter)
         chunkData({doubleRecord("f", 0.1), int32Record("int", 3), int32Record("flag", 7),
                    doubleRecord("num", 0.1), bytes({'r', '_', 't', 'e', 'x', 't', 0, 0, 'x', 0, 0, 0})}));
     EXPECT_TRUE(set.compare(matching));
+}
+
+TEST(ControlsChunk, ARecordHoldingNoNumberLeavesItsParameterAsItIsAndIsNotSavedAgain)
+{
+    auto* number = new TypedParameter("num");
+    number->hasFloat = false;
+    number->number = 0.1;
+    Effect set({"gain", "tone", "out"}, {number});
+    for (const char* identifier : {"gain", "tone", "out"})
+        set.confirm(identifier, 0.25);
+    // The host confirms whatever it is asked for.
+    const auto confirmRequests = [&]
+    {
+        for (const auto& [identifier, value] : set.host.automationDelegate().takeRequests())
+            set.confirm(identifier.c_str(), value);
+    };
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ChunkBuffer damaged = ChunkBuffer::withData(
+        chunkData({doubleRecord("gain", nan), doubleRecord("tone", std::bit_cast<double>(~uint64_t{0})),
+                   doubleRecord("out", 0.75), doubleRecord("num", nan)}));
+    set.host.takeLog();
+    EXPECT_EQ(set.effect->SetChunk(elck, damaged.record()), AAX_SUCCESS);
+    EXPECT_EQ(
+        set.host.callsTo("AutomationDelegate"),
+        (std::vector<std::string>{"AutomationDelegate#1.5(\"out\")", "AutomationDelegate#1.3(\"out\", 0.75)",
+                                  "AutomationDelegate#1.6(\"out\")"}));
+    EXPECT_TRUE(number->applied.empty());
+    confirmRequests();
+    EXPECT_FALSE(set.compare(damaged));
+
+    AAX_CChunkDataParser parser;
+    const auto savedValues = [&]
+    {
+        ChunkBuffer saved = fetchControlsChunk(*set.effect);
+        parser.LoadChunk(saved.record());
+        std::vector<double> values;
+        for (const char* identifier : {"gain", "tone", "out"})
+        {
+            double value = -1;
+            EXPECT_TRUE(parser.FindDouble(identifier, &value)) << identifier;
+            values.push_back(value);
+        }
+        return values;
+    };
+    EXPECT_EQ(savedValues(), (std::vector<double>{0.25, 0.25, 0.75}));
+
+    // Infinite and far too large values are clamped into the range.
+    const double infinity = std::numeric_limits<double>::infinity();
+    ChunkBuffer beyond = ChunkBuffer::withData(chunkData(
+        {doubleRecord("gain", infinity), doubleRecord("tone", -1e300), doubleRecord("out", 1e300)}));
+    EXPECT_EQ(set.effect->SetChunk(elck, beyond.record()), AAX_SUCCESS);
+    confirmRequests();
+    EXPECT_EQ(savedValues(), (std::vector<double>{1.0, 0.0, 1.0}));
 }
 
 TEST(ControlsChunk, ReaderTakesEachKindAndStopsAtTheEndOfTheData)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using aaxtest::FakeHost;
@@ -411,9 +412,6 @@ TEST(EffectParameters, ChangesAreRequestsAndConfirmationsCountAndMarkPackets)
     e.UpdateParameterNormalizedValue("tone", 0.5, 0);
     e.GetNumberOfChanges(&changes);
     EXPECT_EQ(changes, 1) << "unchanged values are no changes";
-    e.UpdateParameterNormalizedValue("tone", std::numeric_limits<double>::quiet_NaN(), 0);
-    e.GetNumberOfChanges(&changes);
-    EXPECT_EQ(changes, 2) << "a NaN counts as a change";
 
     set.host.takeLog();
     EXPECT_EQ(e.UpdateParameterNormalizedRelative("gain", -0.5), AAX_SUCCESS);
@@ -423,7 +421,81 @@ TEST(EffectParameters, ChangesAreRequestsAndConfirmationsCountAndMarkPackets)
     EXPECT_EQ(set.host.callsTo("Controller"),
               (std::vector<std::string>{"Controller#1.10(3, [00 00 80 3E], 4)"}));
     e.GetNumberOfChanges(&changes);
-    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(changes, 2);
+}
+
+TEST(EffectParameters, HostValuesThatAreNoNumberChangeNothingAndInfinitiesAreClamped)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::function<AAX_ResultCode(TestEffect&)> call;
+        // What reaches the host's automation, and gain's value afterwards.
+        std::vector<std::string> automation;
+        double value;
+    };
+    const std::string gain = "(\"gain\"";
+    const Case cases[] = {
+        {"set NaN", [&](TestEffect& e) { return e.SetParameterNormalizedValue("gain", nan); }, {}, 0.5},
+        {"set relative NaN",
+         [&](TestEffect& e) { return e.SetParameterNormalizedRelative("gain", nan); },
+         {},
+         0.5},
+        {"update NaN",
+         [&](TestEffect& e) { return e.UpdateParameterNormalizedValue("gain", nan, 0); },
+         {},
+         0.5},
+        {"update relative NaN",
+         [&](TestEffect& e) { return e.UpdateParameterNormalizedRelative("gain", nan); },
+         {},
+         0.5},
+        {"set relative infinity",
+         [&](TestEffect& e) { return e.SetParameterNormalizedRelative("gain", infinity); },
+         {"AutomationDelegate#1.5" + gain + ")", "AutomationDelegate#1.3" + gain + ", 1)",
+          "AutomationDelegate#1.6" + gain + ")"},
+         0.5},
+        {"update -infinity",
+         [&](TestEffect& e) { return e.UpdateParameterNormalizedValue("gain", -infinity, 0); },
+         {"AutomationDelegate#1.4" + gain + ", -inf)"},
+         0.0},
+        {"update relative -infinity",
+         [&](TestEffect& e) { return e.UpdateParameterNormalizedRelative("gain", -infinity); },
+         {"AutomationDelegate#1.4" + gain + ", 0)"},
+         0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Initialised set;
+        TestEffect& e = *set.effect;
+        e.dispatcher().RegisterPacket(
+            "gain", 3,
+            AAX_CPacketHandler<AAX_CPacketDispatcher>(&e.dispatcher(),
+                                                      &AAX_CPacketDispatcher::GenerateSingleValuePacket));
+        e.GenerateCoefficients();
+        set.host.takeLog();
+
+        EXPECT_EQ(c.call(e), AAX_SUCCESS);
+        EXPECT_EQ(set.automation(), c.automation);
+        double value = -1;
+        e.GetParameterNormalizedValue("gain", &value);
+        EXPECT_EQ(value, c.value);
+        // A value that changed nothing is no change and sends no packet.
+        const bool changed = c.value != 0.5;
+        int32_t changes = -1;
+        e.GetNumberOfChanges(&changes);
+        EXPECT_EQ(changes, changed ? 1 : 0);
+        e.GenerateCoefficients();
+        EXPECT_EQ(set.host.callsTo("Controller").size(), changed ? 1u : 0u);
+    }
+
+    Initialised set;
+    EXPECT_EQ(set.effect->SetParameterDefaultNormalizedValue("gain", nan), AAX_SUCCESS);
+    double fallback = -1;
+    set.effect->GetParameterDefaultNormalizedValue("gain", &fallback);
+    EXPECT_EQ(fallback, 0.5);
 }
 
 TEST(EffectParameters, PreviewNotificationReadsOnlyWholeData)

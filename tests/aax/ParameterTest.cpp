@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -339,11 +340,83 @@ TEST(Parameter, ConfirmationOfAnUnchangedValuePostsOnlyWhenPending)
     automated.parameter->UpdateNormalizedValue(0.5);
     automated.parameter->UpdateNormalizedValue(0.5);
     EXPECT_EQ(automated.host.takeLog(), std::vector<std::string>{"AutomationDelegate#1.4(\"tone\", 0.5)"});
+}
 
-    // A NaN equals nothing, so it is stored and posted each time.
-    automated.parameter->UpdateNormalizedValue(std::nan(""));
-    automated.parameter->UpdateNormalizedValue(std::nan(""));
-    EXPECT_EQ(automated.host.takeLog().size(), 2u);
+TEST(Parameter, AValueThatIsNoNumberChangesNothingAndInfinitiesAreClamped)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    // Also NaNs of other bit patterns, as a damaged chunk may hold them.
+    const double allOnes = std::bit_cast<double>(~uint64_t{0});
+    const double signalling = std::bit_cast<double>(uint64_t{0x7FF0000000000001});
+    struct Case
+    {
+        const char* name;
+        std::function<void(Parameter&)> change;
+        // The value asked of the host (none: nothing reaches it), and the value
+        // taken at once without an automation delegate.
+        const char* requested;
+        float direct;
+    };
+    const Case cases[] = {
+        {"SetValue NaN", [&](Parameter& p) { p.SetValue(static_cast<float>(nan)); }, nullptr, 0.25f},
+        {"SetNormalizedValue NaN", [&](Parameter& p) { p.SetNormalizedValue(nan); }, nullptr, 0.25f},
+        {"SetNormalizedValue all ones", [&](Parameter& p) { p.SetNormalizedValue(allOnes); }, nullptr, 0.25f},
+        {"SetNormalizedValue signalling", [&](Parameter& p) { p.SetNormalizedValue(signalling); }, nullptr,
+         0.25f},
+        {"SetValueWithFloat NaN", [&](Parameter& p) { EXPECT_FALSE(p.SetValueWithFloat(notANumber)); },
+         nullptr, 0.25f},
+        {"SetValue infinity", [&](Parameter& p) { p.SetValue(static_cast<float>(infinity)); }, "1", 1.0f},
+        {"SetValueWithFloat -infinity",
+         [&](Parameter& p) { EXPECT_TRUE(p.SetValueWithFloat(-static_cast<float>(infinity))); }, "0", 0.0f},
+        {"SetNormalizedValue -infinity", [&](Parameter& p) { p.SetNormalizedValue(-infinity); }, "0", 0.0f},
+        {"SetNormalizedValue 1e300", [&](Parameter& p) { p.SetNormalizedValue(1e300); }, "1", 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Automated automated(makeParameter(0.25f));
+        c.change(*automated.parameter);
+        const std::string id = "(\"tone\"";
+        EXPECT_EQ(automated.host.takeLog(),
+                  c.requested == nullptr
+                      ? std::vector<std::string>{}
+                      : (std::vector<std::string>{"AutomationDelegate#1.5" + id + ")",
+                                                  "AutomationDelegate#1.3" + id + ", " + c.requested + ")",
+                                                  "AutomationDelegate#1.6" + id + ")"}));
+        EXPECT_EQ(valueOf(*automated.parameter), 0.25f);
+
+        const auto direct = makeParameter(0.25f);
+        c.change(*direct);
+        EXPECT_EQ(valueOf(*direct), c.direct);
+    }
+
+    // The host's confirmation of a NaN is no confirmation: the value stays and
+    // nothing is posted, also while a confirmation is pending.
+    for (const double confirmed : {nan, allOnes, signalling})
+    {
+        Automated automated(makeParameter(0.25f));
+        automated.parameter->SetTaperDelegate(Taper(0, 1), true);
+        automated.host.takeLog();
+        automated.parameter->UpdateNormalizedValue(confirmed);
+        EXPECT_EQ(valueOf(*automated.parameter), 0.25f);
+        EXPECT_TRUE(automated.host.log().empty());
+        automated.parameter->UpdateNormalizedValue(0.25);
+        EXPECT_EQ(automated.host.takeLog(),
+                  std::vector<std::string>{"AutomationDelegate#1.4(\"tone\", 0.25)"})
+            << "still pending";
+    }
+    // An infinite one is clamped into the taper.
+    Automated automated(makeParameter(0.25f, -2.0f, 2.0f));
+    automated.parameter->UpdateNormalizedValue(-infinity);
+    EXPECT_EQ(valueOf(*automated.parameter), -2.0f);
+
+    // Nor does a NaN become the default.
+    const auto parameter = makeParameter(0.25f);
+    parameter->SetNormalizedDefaultValue(nan);
+    EXPECT_EQ(parameter->GetNormalizedDefaultValue(), 0.25);
+    parameter->SetNormalizedDefaultValue(infinity);
+    EXPECT_EQ(parameter->GetNormalizedDefaultValue(), 1.0);
 }
 
 TEST(Parameter, NewTaperKeepsEitherTheRealValueOrThePosition)

@@ -1,8 +1,10 @@
 #include "FuzzTargets.h"
 
+#include "aax/effect/AAX_CChunkDataParser.h"
 #include "tools/aaxhost/AaxPlugin.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace grelvane::fuzz
 {
@@ -71,6 +73,8 @@ public:
         // values the host confirmed, which the processor may have rounded to
         // its steps, and is restored before the state chunk that rounds them.)
         const auto saved = instance->saveChunks();
+        if (auto failure = checkSavedControls(saved); !failure.empty())
+            return "in the saved controls chunk: " + failure;
         const auto values = hostValues();
         if (instance->restoreChunks(saved) != AAX_SUCCESS)
             return "the saved chunks do not restore";
@@ -89,6 +93,28 @@ private:
         for (const auto& parameter : instance->describeParameters())
             values.push_back(parameter.value);
         return values;
+    }
+
+    // The controls chunk saves what the plug-in's parameter objects hold:
+    // every record a number within 0..1.
+    static std::string checkSavedControls(const std::vector<Chunk>& chunks)
+    {
+        for (const Chunk& chunk : chunks)
+        {
+            if (chunk.type != chunkTypes[0])
+                continue;
+            AAX_CChunkDataParser parser;
+            parser.LoadChunk(chunk.header());
+            for (const auto& record : parser.Records())
+            {
+                double value = 0.0;
+                std::memcpy(&value, &record.value, sizeof value);
+                if (record.kind != AAX_CChunkDataParser::kindDouble || !std::isfinite(value) || value < 0.0 ||
+                    value > 1.0)
+                    return std::string(record.identifier.Text()) + " is " + std::to_string(value);
+            }
+        }
+        return {};
     }
 
     // Every parameter within 0..1 and a block processed now finite.
