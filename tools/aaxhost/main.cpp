@@ -5,6 +5,7 @@
 // saves and restores its chunks, and shows its editor in a window.
 
 #include "tools/aaxhost/AaxSession.h"
+#include "tools/host/CommandLine.h"
 #include "tools/host/EditorWindow.h"
 #include "tools/host/Rendering.h"
 
@@ -14,6 +15,7 @@ namespace
 {
 using namespace grelvane;
 using namespace grelvane::aaxhost;
+using host::fail;
 
 constexpr const char* usage = R"(usage: grelvane_aax_host <plugin.aaxplugin> [options]
 
@@ -38,106 +40,32 @@ constexpr const char* usage = R"(usage: grelvane_aax_host <plugin.aaxplugin> [op
 Prints the latency, the output's peak and the number of parameters.
 )";
 
-struct Options
+struct Options : host::CommonOptions
 {
-    juce::File bundle;
-    bool list = false;
-    std::vector<std::pair<juce::String, juce::String>> settings;
-    juce::File loadState, saveState, input, output, reference, screenshot;
-    std::optional<host::Signal> signal;
-    double frequency = 220.0;
-    double levelDb = -6.0;
-    double seconds = 3.0;
-    std::optional<double> rate;
-    int block = 512;
-    std::optional<int> channels;
+    juce::File reference, screenshot;
 };
-
-struct Failure
-{
-    juce::String message;
-};
-
-[[noreturn]] void fail(const juce::String& message)
-{
-    throw Failure{message};
-}
 
 Options parse(const juce::StringArray& args)
 {
-    if (args.isEmpty() || args[0].startsWith("-"))
-        fail(usage);
-
+    host::Arguments arguments(args, usage);
     Options options;
-    options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(args[0]);
-    for (int i = 1; i < args.size(); ++i)
+    options.bundle = arguments.bundle();
+    while (arguments.next())
     {
-        const auto& arg = args[i];
-        const auto value = [&]
-        {
-            if (i + 1 >= args.size())
-                fail(arg + " needs a value");
-            return args[++i];
-        };
-        const auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile(value()); };
-        const auto number = [&](double low, double high)
-        {
-            const auto text = value();
-            const auto n = text.getDoubleValue();
-            if (!text.containsOnly("0123456789.-+e") || n < low || n > high)
-                fail(arg + " " + text + " is outside " + juce::String(low) + " .. " + juce::String(high));
-            return n;
-        };
+        if (arguments.readCommon(options))
+            continue;
 
-        if (arg == "--list")
-            options.list = true;
-        else if (arg == "--set")
-        {
-            const auto setting = value();
-            if (!setting.contains("="))
-                fail("--set takes NAME=VALUE, not " + setting);
-            options.settings.emplace_back(setting.upToLastOccurrenceOf("=", false, false).trim(),
-                                          setting.fromLastOccurrenceOf("=", false, false).trim());
-        }
-        else if (arg == "--load-state")
-            options.loadState = file();
-        else if (arg == "--save-state")
-            options.saveState = file();
-        else if (arg == "--input")
-            options.input = file();
-        else if (arg == "--output")
-            options.output = file();
-        else if (arg == "--compare")
-            options.reference = file();
+        const auto& arg = arguments.option();
+        if (arg == "--compare")
+            options.reference = arguments.file();
         else if (arg == "--screenshot")
-            options.screenshot = file();
-        else if (arg == "--signal")
-        {
-            options.signal = host::signalFromName(value());
-            if (!options.signal)
-                fail("--signal takes sine, sweep or noise");
-        }
-        else if (arg == "--frequency")
-            options.frequency = number(1.0, 100000.0);
-        else if (arg == "--level")
-            options.levelDb = number(-200.0, 40.0);
-        else if (arg == "--seconds")
-            options.seconds = number(0.001, 3600.0);
-        else if (arg == "--rate")
-            options.rate = number(8000.0, 768000.0);
-        else if (arg == "--block")
-            options.block = static_cast<int>(number(1.0, 65536.0));
-        else if (arg == "--channels")
-            options.channels = static_cast<int>(number(1.0, 2.0));
-        else if (arg == "--help" || arg == "-h")
-            fail(usage);
+            options.screenshot = arguments.file();
         else
-            fail("unknown option " + arg + "\n" + usage);
+            arguments.unknown();
     }
     if (options.input != juce::File() && options.signal)
         fail("--input and --signal exclude each other");
-    if ((options.output != juce::File() || options.reference != juce::File()) &&
-        options.input == juce::File() && !options.signal)
+    if ((options.output != juce::File() || options.reference != juce::File()) && !options.hasAudio())
         fail("--output and --compare need --input or --signal");
     return options;
 }
@@ -162,23 +90,8 @@ int run(const Options& options)
               << module->collection().packageVersion << std::dec << ", " << module->components().size()
               << " components)\n";
 
-    juce::AudioBuffer<float> audio;
+    auto [audio, rate, channels] = host::readAudio(options);
     juce::String message;
-    double rate = options.rate.value_or(48000.0);
-    int channels = options.channels.value_or(2);
-    if (options.input != juce::File())
-    {
-        double fileRate = 0.0;
-        if (!host::readWav(options.input, audio, fileRate, message))
-            fail(message);
-        rate = options.rate.value_or(fileRate);
-        channels = options.channels.value_or(juce::jmin(2, audio.getNumChannels()));
-        audio = host::conform(audio, fileRate, rate, channels);
-    }
-    else if (options.signal)
-        audio = host::generateSignal(*options.signal, rate, options.seconds, channels,
-                                     juce::Decibels::decibelsToGain(static_cast<float>(options.levelDb)),
-                                     options.frequency);
 
     int parameters = 0;
     {
@@ -268,16 +181,6 @@ int run(const Options& options)
 int main(int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI framework;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
-    try
-    {
-        return run(parse(args));
-    }
-    catch (const Failure& failure)
-    {
-        std::cerr << "grelvane_aax_host: " << failure.message << '\n';
-        return 1;
-    }
+    return host::runCommandLine("grelvane_aax_host", argc, argv,
+                                [](const juce::StringArray& args) { return run(parse(args)); });
 }

@@ -3,6 +3,7 @@
 // latency and peak, and saves and restores the plug-in's state.
 
 #include "tools/host/AllocationCount.h"
+#include "tools/host/CommandLine.h"
 #include "tools/host/EditorWindow.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/HostileSession.h"
@@ -57,19 +58,8 @@ holds a NaN or an infinity (but in the call with the NaN input) and with 3 when
 allocations were counted after the plug-in's first call on the audio thread.
 )";
 
-struct Options
+struct Options : CommonOptions
 {
-    juce::File bundle;
-    bool list = false;
-    std::vector<std::pair<juce::String, juce::String>> settings;
-    juce::File loadState, saveState, input, output;
-    std::optional<Signal> signal;
-    double frequency = 220.0;
-    double levelDb = -6.0;
-    double seconds = 3.0;
-    std::optional<double> rate;
-    int block = 512;
-    std::optional<int> channels;
     std::vector<Screenshot> screenshots;
     double editorSeconds = 2.0;
     bool hostile = false;
@@ -83,84 +73,23 @@ struct Options
     }
 };
 
-struct Failure
-{
-    juce::String message;
-};
-
-[[noreturn]] void fail(const juce::String& message)
-{
-    throw Failure{message};
-}
-
 Options parse(const juce::StringArray& args)
 {
-    if (args.isEmpty() || args[0].startsWith("-"))
-        fail(usage);
-
+    Arguments arguments(args, usage);
     Options options;
-    options.bundle = juce::File::getCurrentWorkingDirectory().getChildFile(args[0]);
+    options.bundle = arguments.bundle();
 
-    for (int i = 1; i < args.size(); ++i)
+    while (arguments.next())
     {
-        const auto& arg = args[i];
-        const auto value = [&]
-        {
-            if (i + 1 >= args.size())
-                fail(arg + " needs a value");
-            return args[++i];
-        };
-        const auto file = [&] { return juce::File::getCurrentWorkingDirectory().getChildFile(value()); };
-        const auto number = [&](double low, double high)
-        {
-            const auto text = value();
-            const auto n = text.getDoubleValue();
-            if (!text.containsOnly("0123456789.-+e") || n < low || n > high)
-                fail(arg + " " + text + " is outside " + juce::String(low) + " .. " + juce::String(high));
-            return n;
-        };
+        if (arguments.readCommon(options))
+            continue;
 
-        if (arg == "--list")
-            options.list = true;
-        else if (arg == "--set")
-        {
-            const auto setting = value();
-            if (!setting.contains("="))
-                fail("--set takes NAME=VALUE, not " + setting);
-            options.settings.emplace_back(setting.upToLastOccurrenceOf("=", false, false).trim(),
-                                          setting.fromLastOccurrenceOf("=", false, false).trim());
-        }
-        else if (arg == "--load-state")
-            options.loadState = file();
-        else if (arg == "--save-state")
-            options.saveState = file();
-        else if (arg == "--input")
-            options.input = file();
-        else if (arg == "--output")
-            options.output = file();
-        else if (arg == "--signal")
-        {
-            options.signal = signalFromName(value());
-            if (!options.signal)
-                fail("--signal takes sine, sweep or noise");
-        }
-        else if (arg == "--frequency")
-            options.frequency = number(1.0, 100000.0);
-        else if (arg == "--level")
-            options.levelDb = number(-200.0, 40.0);
-        else if (arg == "--seconds")
-            options.seconds = number(0.001, 3600.0);
-        else if (arg == "--rate")
-            options.rate = number(8000.0, 768000.0);
-        else if (arg == "--block")
-            options.block = static_cast<int>(number(1.0, 65536.0));
-        else if (arg == "--channels")
-            options.channels = static_cast<int>(number(1.0, 2.0));
-        else if (arg == "--screenshot")
-            options.screenshots.push_back({file(), {}});
+        const auto& arg = arguments.option();
+        if (arg == "--screenshot")
+            options.screenshots.push_back({arguments.file(), {}});
         else if (arg == "--screenshot-at")
         {
-            const auto size = value();
+            const auto size = arguments.value();
             const auto width = size.upToFirstOccurrenceOf("x", false, false);
             const auto height = size.fromFirstOccurrenceOf("x", false, false);
             if (!width.containsOnly("0123456789") || !height.containsOnly("0123456789") || width.isEmpty() ||
@@ -168,29 +97,27 @@ Options parse(const juce::StringArray& args)
                 width.length() > 5 || height.length() > 5)
                 fail("--screenshot-at takes WIDTHxHEIGHT, not " + size);
             options.screenshots.push_back(
-                {file(), juce::Point<int>(width.getIntValue(), height.getIntValue())});
+                {arguments.file(), juce::Point<int>(width.getIntValue(), height.getIntValue())});
         }
         else if (arg == "--editor-seconds")
-            options.editorSeconds = number(0.0, 3600.0);
+            options.editorSeconds = arguments.number(0.0, 3600.0);
         else if (arg == "--hostile")
             options.hostile = true;
         else if (arg == "--nan-at")
-            options.nanAt = static_cast<int>(number(0.0, 1.0e9));
+            options.nanAt = static_cast<int>(arguments.number(0.0, 1.0e9));
         else if (arg == "--restart-every")
-            options.restartEvery = static_cast<int>(number(1.0, 1.0e9));
+            options.restartEvery = static_cast<int>(arguments.number(1.0, 1.0e9));
         else if (arg == "--count-allocations")
             options.countAllocations = true;
-        else if (arg == "--help" || arg == "-h")
-            fail(usage);
         else
-            fail("unknown option " + arg + "\n" + usage);
+            arguments.unknown();
     }
 
     if (options.input != juce::File() && options.signal)
         fail("--input and --signal exclude each other");
-    if (options.output != juce::File() && options.input == juce::File() && !options.signal)
+    if (options.output != juce::File() && !options.hasAudio())
         fail("--output needs --input or --signal");
-    if (options.drivesFromAudioThread() && options.input == juce::File() && !options.signal)
+    if (options.drivesFromAudioThread() && !options.hasAudio())
         fail("--hostile, --nan-at, --restart-every and --count-allocations need --input or --signal");
     return options;
 }
@@ -311,25 +238,7 @@ int run(const Options& options)
         std::cout << name << " = " << plugin->setParameterText(name, text) << '\n';
     }
 
-    juce::AudioBuffer<float> audio;
-    double rate = options.rate.value_or(48000.0);
-    int channels = options.channels.value_or(2);
-
-    if (options.input != juce::File())
-    {
-        double fileRate = 0.0;
-        if (!readWav(options.input, audio, fileRate, error))
-            fail(error);
-        rate = options.rate.value_or(fileRate);
-        channels = options.channels.value_or(juce::jmin(2, audio.getNumChannels()));
-        audio = conform(audio, fileRate, rate, channels);
-    }
-    else if (options.signal)
-    {
-        audio = generateSignal(*options.signal, rate, options.seconds, channels,
-                               juce::Decibels::decibelsToGain(static_cast<float>(options.levelDb), -200.0f),
-                               options.frequency);
-    }
+    auto [audio, rate, channels] = readAudio(options);
 
     if (!plugin->setChannels(channels))
         fail("the plug-in refuses " + juce::String(channels) + " channels");
@@ -397,20 +306,12 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(juce::String::fromUTF8(argv[i]));
-
-    try
-    {
-        const auto options = parse(args);
-        const juce::ScopedJuceInitialiser_GUI framework;
-        const Log log;
-        return run(options);
-    }
-    catch (const Failure& failure)
-    {
-        std::cerr << "grelvane_host: " << failure.message << '\n';
-        return 1;
-    }
+    return runCommandLine("grelvane_host", argc, argv,
+                          [](const juce::StringArray& args)
+                          {
+                              const auto options = parse(args);
+                              const juce::ScopedJuceInitialiser_GUI framework;
+                              const Log log;
+                              return run(options);
+                          });
 }
