@@ -170,3 +170,33 @@ TEST(RealTimeSafety, TheAudioThreadAllocatesNothingUnderFullLoad)
     }
     EXPECT_TRUE(runMessageLoopUntil([&] { return p.getLatencySamples() == p.engine.getLatencySamples(); }));
 }
+
+// The counter the checks above rely on: it sees the calling thread's
+// allocations, through malloc and through new, and no other thread's.
+TEST(RealTimeSafety, TheAllocationCounterSeesTheCallingThreadOnly)
+{
+    if (!ScopedAllocationCounter::isAvailable())
+        GTEST_SKIP() << "the sanitizer brings its own allocator";
+
+    // Called through pointers, so that the compiler cannot leave the allocations out.
+    void* (*volatile allocate)(std::size_t) = std::malloc;
+    void* (*volatile allocateObject)(std::size_t) = ::operator new;
+
+    std::atomic<bool> go{false};
+    std::thread other(
+        [&]
+        {
+            while (!go.load())
+                std::this_thread::yield();
+            std::free(allocate(64));
+        });
+
+    const ScopedAllocationCounter counter;
+    go.store(true);
+    other.join();
+    EXPECT_EQ(counter.count(), 0u) << "another thread's";
+
+    std::free(allocate(64));
+    ::operator delete(allocateObject(64));
+    EXPECT_EQ(counter.count(), 2u);
+}

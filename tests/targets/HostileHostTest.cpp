@@ -3,8 +3,8 @@
 // numbers out of range.
 
 #include "BundleTestSupport.h"
-#include "support/AllocationCounter.h"
 #include "support/AudioChecks.h"
+#include "tools/host/AllocationCount.h"
 #include "tools/host/HostileSession.h"
 #include "tools/host/Rendering.h"
 
@@ -12,7 +12,6 @@
 
 #include <limits>
 #include <map>
-#include <optional>
 #include <string>
 
 using namespace grelvane::host;
@@ -20,23 +19,6 @@ using namespace grelvane::host::test;
 
 namespace
 {
-// Counts on the audio thread through the test program's allocator.
-class AudioThreadAllocations final : public AllocationCounter
-{
-public:
-    void enter() noexcept override { scope.emplace(); }
-    void leave() noexcept override
-    {
-        total += scope->count();
-        scope.reset();
-    }
-    std::size_t count() const noexcept override { return total; }
-
-private:
-    std::optional<grelvane::test::ScopedAllocationCounter> scope;
-    std::size_t total = 0;
-};
-
 // Settings that make every module work: driven, wet, at 4x oversampling.
 void driveEveryModule(HostedPlugin& plugin)
 {
@@ -84,7 +66,7 @@ TEST_F(Vst3Bundle, BlocksLongerThanAnnouncedAreProcessedInFull)
 
 TEST_F(Vst3Bundle, ALongHostileRunAllocatesNothingOnTheAudioThread)
 {
-    if (!grelvane::test::ScopedAllocationCounter::isAvailable())
+    if (!AllocationCount::isAvailable())
         GTEST_SKIP() << "the sanitizer brings its own allocator";
 
     const auto plugin = loadPlugin();
@@ -106,7 +88,7 @@ TEST_F(Vst3Bundle, ALongHostileRunAllocatesNothingOnTheAudioThread)
     options.processingOffOnEvery = 200;
     auto audio = generateSignal(Signal::noise, 44100.0, 20.0, 2, 0.5f, 0.0);
 
-    AudioThreadAllocations allocations;
+    AllocationCount allocations;
     const auto report = runHostileSession(*plugin, audio, options, &allocations);
 
     // It was a hostile run: long calls, every kind of change, restarts.

@@ -1,63 +1,56 @@
-#include "tools/host/AllocationCount.h"
+#include "tools/support/HeapAllocations.h"
 
-#include <atomic>
 #include <cstdlib>
-
-// Linked into the host program only: the program's malloc is the one that
-// every library it loads, the plug-in included, allocates through.
 
 // g++ announces a sanitizer with a macro, clang through __has_feature.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define GRELVANE_HOST_SANITIZED 1
+#define GRELVANE_SANITIZED_BUILD 1
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define GRELVANE_HOST_SANITIZED 1
+#define GRELVANE_SANITIZED_BUILD 1
 #endif
 
 namespace
 {
 thread_local bool counting = false;
-std::atomic<std::size_t> allocations{0};
+thread_local std::size_t allocations = 0;
 
 [[maybe_unused]] inline void noteAllocation() noexcept
 {
     if (counting)
-        allocations.fetch_add(1, std::memory_order_relaxed);
+        ++allocations;
 }
 } // namespace
 
-namespace grelvane::host
+namespace grelvane::heap
 {
-bool AllocationCount::isAvailable()
+bool countingAvailable() noexcept
 {
-#if defined(GRELVANE_HOST_SANITIZED)
+#if defined(GRELVANE_SANITIZED_BUILD)
     return false;
 #else
     return true;
 #endif
 }
 
-void AllocationCount::enter() noexcept
+bool countOnThisThread(bool on) noexcept
 {
-    counting = true;
+    const bool was = counting;
+    counting = on;
+    return was;
 }
 
-void AllocationCount::leave() noexcept
+std::size_t allocationsOnThisThread() noexcept
 {
-    counting = false;
+    return allocations;
 }
+} // namespace grelvane::heap
 
-std::size_t AllocationCount::count() const noexcept
-{
-    return allocations.load(std::memory_order_relaxed);
-}
-} // namespace grelvane::host
-
-#if !defined(GRELVANE_HOST_SANITIZED)
-// glibc lets a program interpose the malloc family; operator new allocates
-// through malloc.
+#if !defined(GRELVANE_SANITIZED_BUILD)
+// glibc lets a program interpose the malloc family. operator new allocates
+// through malloc, and the framework's heap blocks use malloc directly.
 extern "C"
 {
     void* __libc_malloc(std::size_t);
