@@ -1,6 +1,7 @@
 // The built GrelvaneAAX bundle, driven by our AAX host through the whole life
 // a host gives it, and compared with GrelvaneVST3 in our VST3 host.
 #include "AaxBundleSupport.h"
+#include "support/LogFilter.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/Rendering.h"
 
@@ -17,6 +18,11 @@
 using namespace grelvane::aaxhost;
 using namespace grelvane::aaxhost::test;
 using aaxtest::FakeComponentDescriptor;
+using grelvane::test::ScopedLogFilter;
+// The expected note of the VST3 hosting that the VST3 plug-in called the host
+// from its own message thread: held back, while every other framework
+// assertion fails the test.
+using grelvane::host::isCallFromPluginMessageThread;
 
 namespace
 {
@@ -31,29 +37,6 @@ std::vector<std::string> callsStartingWith(const aaxtest::FakeHost& host, const 
             found.push_back(call);
     return found;
 }
-
-// Every framework assertion of this process fails the test (the shared test
-// main), except the expected note of the VST3 hosting that the VST3 plug-in
-// called from its own message thread.
-class VstHostAssertions final : public juce::Logger
-{
-public:
-    VstHostAssertions()
-        : previous(juce::Logger::getCurrentLogger())
-    {
-        juce::Logger::setCurrentLogger(this);
-    }
-    ~VstHostAssertions() override { juce::Logger::setCurrentLogger(previous); }
-
-private:
-    void logMessage(const juce::String& message) override
-    {
-        if (!grelvane::host::isCallFromPluginMessageThread(message) && previous != nullptr)
-            previous->writeToLog(message);
-    }
-
-    juce::Logger* previous;
-};
 
 constexpr int32_t code(const char (&text)[5])
 {
@@ -186,7 +169,7 @@ TEST(AaxBundle, OnlyLayoutsTheHostTakesAreDescribed)
 
 TEST(AaxBundle, ParametersAsTheHostSeesThemMatchTheVst3Ones)
 {
-    const VstHostAssertions assertions;
+    ScopedLogFilter assertions{isCallFromPluginMessageThread};
     const auto module = loadModule();
     ASSERT_NE(module, nullptr);
     const auto instance = makeInstance(*module);
@@ -354,7 +337,7 @@ TEST(AaxBundle, ProcessesEveryRateAndBlockSizeAsTheVst3BundleDoes)
     // The same input and settings through both formats give the same samples,
     // bit for bit: both clients drive the same processor with the same
     // normalised values in the same blocks.
-    const VstHostAssertions assertions;
+    ScopedLogFilter assertions{isCallFromPluginMessageThread};
     const auto module = loadModule();
     ASSERT_NE(module, nullptr);
 
@@ -395,7 +378,7 @@ TEST(AaxBundle, ProcessesEveryRateAndBlockSizeAsTheVst3BundleDoes)
 
 TEST(AaxBundle, LatencyFollowsTheOversamplingChoice)
 {
-    const VstHostAssertions assertions;
+    ScopedLogFilter assertions{isCallFromPluginMessageThread};
     const auto module = loadModule();
     ASSERT_NE(module, nullptr);
     juce::String error;

@@ -2,6 +2,7 @@
 
 #include "processor/ParameterIDs.h"
 #include "support/AllocationCounter.h"
+#include "support/LogFilter.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -197,31 +198,11 @@ TEST(Processor, EitherBandEdgeSendsBothEdgesFromTheTree)
 namespace
 {
 // The framework reports a normalised value outside 0..1 as an assertion in
-// its range conversion; here the host sends such values on purpose. Those
-// reports are counted, every other one still fails the test.
-class ExpectedRangeAssertions final : public juce::Logger
+// its range conversion; here the host sends such values on purpose.
+bool isRangeAssertion(const juce::String& message)
 {
-public:
-    ExpectedRangeAssertions()
-        : previous(juce::Logger::getCurrentLogger())
-    {
-        juce::Logger::setCurrentLogger(this);
-    }
-    ~ExpectedRangeAssertions() override { juce::Logger::setCurrentLogger(previous); }
-
-    int count = 0;
-
-private:
-    void logMessage(const juce::String& message) override
-    {
-        if (message.contains("JUCE Assertion failure") && message.contains("juce_NormalisableRange.h"))
-            ++count;
-        else if (previous != nullptr)
-            previous->writeToLog(message);
-    }
-
-    juce::Logger* previous;
-};
+    return message.contains("JUCE Assertion failure") && message.contains("juce_NormalisableRange.h");
+}
 
 std::string stateText(KSGrelvaneAudioProcessor& p)
 {
@@ -233,7 +214,8 @@ std::string stateText(KSGrelvaneAudioProcessor& p)
 
 TEST(Processor, AValueThatIsNoNumberLeavesEveryParameterAsItWas)
 {
-    ExpectedRangeAssertions expected;
+    // Those reports are counted, every other one still fails the test.
+    ScopedLogFilter expected(isRangeAssertion);
     KSGrelvaneAudioProcessor p;
     p.prepareToPlay(48000.0, 256);
     changeEveryParameter(p);
@@ -243,7 +225,7 @@ TEST(Processor, AValueThatIsNoNumberLeavesEveryParameterAsItWas)
     // integer preset index), as a host sends it: normalised.
     for (auto* parameter : p.getParameters())
         parameter->setValueNotifyingHost(std::numeric_limits<float>::quiet_NaN());
-    EXPECT_GT(expected.count, 0);
+    EXPECT_GT(expected.heldBack(), 0);
 
     EXPECT_EQ(allPlainValues(p), before);
     for (auto* parameter : p.getParameters())

@@ -3,13 +3,13 @@
 // What the tests of the built bundle share: the bundle, loading it through our
 // host, and the plug-in's state as the host sees it.
 
+#include "support/LogFilter.h"
 #include "support/MessageLoop.h"
 #include "tools/host/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -18,31 +18,6 @@ namespace grelvane::host::test
 using grelvane::test::runMessageLoopUntil;
 
 inline const juce::File bundle{GRELVANE_VST3_BUNDLE};
-
-// Every framework assertion fails the test, but for the expected note that the
-// plug-in called the host from its own message thread.
-class HostAssertions final : public juce::Logger
-{
-public:
-    HostAssertions()
-        : previous(juce::Logger::getCurrentLogger())
-    {
-        juce::Logger::setCurrentLogger(this);
-    }
-    ~HostAssertions() override { juce::Logger::setCurrentLogger(previous); }
-
-private:
-    void logMessage(const juce::String& message) override
-    {
-        if (!message.contains("JUCE Assertion failure"))
-            std::cerr << message << '\n';
-        else if (!(message.contains("juce_VST3PluginFormat.cpp") &&
-                   !juce::MessageManager::existsAndIsCurrentThread()))
-            ADD_FAILURE() << message;
-    }
-
-    juce::Logger* previous;
-};
 
 class Vst3Bundle : public testing::Test
 {
@@ -55,7 +30,9 @@ protected:
         return plugin;
     }
 
-    HostAssertions assertions;
+    // Every framework assertion fails the test, but for the expected note that
+    // the plug-in called the host from its own message thread.
+    grelvane::test::ScopedLogFilter assertions{isCallFromPluginMessageThread};
 };
 
 // Runs audio through the plug-in in blocks while the host's message thread

@@ -3,6 +3,7 @@
 // them, what the screen shows, closing and reopening, closing while learning
 // and closing while notifications are on their way.
 
+#include "support/LogFilter.h"
 #include "support/MessageLoop.h"
 #include "tools/host/EditorWindow.h"
 #include "tools/host/HostedPlugin.h"
@@ -11,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <iostream>
 #include <optional>
 
 using namespace grelvane::host;
@@ -22,30 +22,6 @@ namespace
 {
 const juce::File bundle{GRELVANE_VST3_BUNDLE};
 const char* const moduleNames[] = {"Tube", "Tape", "Transformer", "Soft Clip", "Hard Clip", "Foldback"};
-
-// Every framework assertion fails the test, but for the expected note that the
-// plug-in called the host from its own message thread.
-class HostAssertions final : public juce::Logger
-{
-public:
-    HostAssertions()
-        : previous(juce::Logger::getCurrentLogger())
-    {
-        juce::Logger::setCurrentLogger(this);
-    }
-    ~HostAssertions() override { juce::Logger::setCurrentLogger(previous); }
-
-private:
-    void logMessage(const juce::String& message) override
-    {
-        if (!message.contains("JUCE Assertion failure"))
-            std::cerr << message << '\n';
-        else if (!isCallFromPluginMessageThread(message))
-            ADD_FAILURE() << message;
-    }
-
-    juce::Logger* previous;
-};
 
 class Vst3EditorWindow : public testing::Test
 {
@@ -71,7 +47,9 @@ protected:
         return window;
     }
 
-    HostAssertions assertions;
+    // Every framework assertion fails the test, but for the expected note that
+    // the plug-in called the host from its own message thread.
+    grelvane::test::ScopedLogFilter assertions{isCallFromPluginMessageThread};
 };
 
 // The share of a picture's pixels that are not near black.
