@@ -2,37 +2,18 @@
 
 #include "midilearn/MidiLearnOverlay.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
 using grelvane::test::controllers;
 using grelvane::test::learn;
+using grelvane::test::mouseDownAt;
 using grelvane::test::TreeProcessor;
 using Mapping = MidiLearnManager::Mapping;
 
 namespace
 {
-juce::MouseEvent clickAt(juce::Component& target, juce::Point<int> position)
-{
-    const auto p = position.toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(),
-            p,
-            juce::ModifierKeys::leftButtonModifier,
-            juce::MouseInputSource::defaultPressure,
-            juce::MouseInputSource::defaultOrientation,
-            juce::MouseInputSource::defaultRotation,
-            juce::MouseInputSource::defaultTiltX,
-            juce::MouseInputSource::defaultTiltY,
-            &target,
-            &target,
-            now,
-            p,
-            now,
-            1,
-            false};
-}
-
 // A window of controls as the editor answers for it: "m1drive" on the left
 // half, nothing on the right half.
 struct Fixture
@@ -55,7 +36,7 @@ struct Fixture
 
     Fixture() { overlay.setSize(1120, 630); }
 
-    void click(juce::Point<int> p) { overlay.mouseDown(clickAt(overlay, p)); }
+    void click(juce::Point<int> p) { overlay.mouseDown(mouseDownAt(overlay, p)); }
 };
 } // namespace
 
@@ -178,7 +159,7 @@ TEST(MidiLearnOverlay, WithoutAControlCallbackAClickChangesNothing)
     MidiLearnOverlay overlay{manager, {}, {}};
     overlay.setSize(1120, 630);
     learn(manager, 1, 7);
-    overlay.mouseDown(clickAt(overlay, {10, 500}));
+    overlay.mouseDown(mouseDownAt(overlay, {10, 500}));
     EXPECT_TRUE(manager.mappings.empty());
     EXPECT_EQ(manager.learnState, MidiLearnManager::WaitingForControl);
 }
