@@ -11,13 +11,12 @@
 //
 // The folder defaults to the Resources folder of the built plug-in bundle.
 
+#include "bench/PictureFolder.h"
 #include "editor/KSGrelvaneAudioProcessorEditor.h"
 #include "processor/ParameterIDs.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
-
-#include <cstdio>
 
 namespace
 {
@@ -157,9 +156,7 @@ BENCHMARK(tick)->Args({1920, 1080})->Args({1120, 630})->Unit(benchmark::kMillise
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    resources = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile(argv[1])
-                         : juce::File(GRELVANE_BUNDLE_RESOURCES);
-    std::printf("pictures from %s\n", resources.getFullPathName().toRawUTF8());
+    resources = pictureFolder(argc, argv);
 
     juce::ScopedJuceInitialiser_GUI framework;
     benchmark::RunSpecifiedBenchmarks();

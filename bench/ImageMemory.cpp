@@ -7,6 +7,7 @@
 // The folder defaults to the Resources folder of the built plug-in bundle.
 // Each processor loads its set from that folder, as its first editor would.
 
+#include "bench/PictureFolder.h"
 #include "editor/ImageSet.h"
 #include "processor/KSGrelvaneAudioProcessor.h"
 
@@ -104,9 +105,7 @@ int main(int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
 
-    const auto resources = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile(argv[1])
-                                    : juce::File(GRELVANE_BUNDLE_RESOURCES);
-    std::printf("pictures from %s\n", resources.getFullPathName().toRawUTF8());
+    const auto resources = pictureFolder(argc, argv);
 
     const long long baseline = residentBytes();
     std::vector<std::unique_ptr<KSGrelvaneAudioProcessor>> processors;

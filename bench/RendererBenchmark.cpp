@@ -11,13 +11,13 @@
 //
 // The folder defaults to the Resources folder of the built plug-in bundle.
 
+#include "bench/PictureFolder.h"
 #include "editor/FilmstripRenderer.h"
 #include "editor/ImageSet.h"
+#include "tests/editor/RendererScene.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
-
-#include <cstdio>
 
 namespace
 {
@@ -62,18 +62,8 @@ void paint(benchmark::State& state, bool moving)
     renderer.imageSet = &set;
     renderer.setScale(static_cast<float>(width) / 1920.0f, static_cast<float>(height) / 1080.0f);
 
-    // Controls spread over their ranges, the glow half lit, the light on: every picture is drawn.
-    for (std::size_t k = 0; k < renderer.knobFrames.size(); ++k)
-        renderer.knobFrames[k] = static_cast<int>((k * 37) % 128);
-    for (std::size_t j = 0; j < renderer.specialKnobFrames.size(); ++j)
-        renderer.specialKnobFrames[j] = static_cast<int>(20 + 30 * j);
-    for (std::size_t m = 0; m < renderer.sliderLowFrames.size(); ++m)
-    {
-        renderer.sliderLowFrames[m] = static_cast<int>(10 + 5 * m);
-        renderer.sliderHighFrames[m] = static_cast<int>(90 + 5 * m);
-    }
-    renderer.glow = 0.6f;
-    renderer.ledOn = true;
+    // The glow half lit, the light on: every picture is drawn.
+    grelvane::test::RendererScene{0.6f, true}.setFrames(renderer);
 
     juce::Image window(juce::Image::ARGB, width, height, true);
     for (auto _ : state)
@@ -114,9 +104,7 @@ BENCHMARK_CAPTURE(paint, moving, true)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    resources = argc > 1 ? juce::File::getCurrentWorkingDirectory().getChildFile(argv[1])
-                         : juce::File(GRELVANE_BUNDLE_RESOURCES);
-    std::printf("pictures from %s\n", resources.getFullPathName().toRawUTF8());
+    resources = pictureFolder(argc, argv);
 
     juce::ScopedJuceInitialiser_GUI framework;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 #include "editor/PaintedImages.h"
 
 #include "support/TemporaryHome.h"
+#include "tests/editor/RendererScene.h"
 #include "tests/editor/TestPictures.h"
 
 #include <gtest/gtest.h>
@@ -35,30 +36,9 @@ Filmstrip stillStrip(int frameWidth, int frameHeight)
     return strip;
 }
 
-struct Scene
-{
-    float glow = 0.6f;
-    bool ledOn = true;
-
-    void setFrames(FilmstripRenderer& r) const
-    {
-        for (std::size_t k = 0; k < r.knobFrames.size(); ++k)
-            r.knobFrames[k] = static_cast<int>((k * 37) % 128);
-        for (std::size_t j = 0; j < r.specialKnobFrames.size(); ++j)
-            r.specialKnobFrames[j] = static_cast<int>(20 + 30 * j);
-        for (std::size_t m = 0; m < r.sliderLowFrames.size(); ++m)
-        {
-            r.sliderLowFrames[m] = static_cast<int>(10 + 5 * m);
-            r.sliderHighFrames[m] = static_cast<int>(90 + 5 * m);
-        }
-        r.glow = glow;
-        r.ledOn = ledOn;
-    }
-};
-
 // The window as the pictures are painted straight: black, the background
 // scaled to the window, then the renderer with every picture.
-juce::Image paintDirectly(const ImageSet& set, int width, int height, const Scene& scene)
+juce::Image paintDirectly(const ImageSet& set, int width, int height, const RendererScene& scene)
 {
     juce::Image window(juce::Image::RGB, width, height, true);
     juce::Graphics g(window);
@@ -75,7 +55,7 @@ juce::Image paintDirectly(const ImageSet& set, int width, int height, const Scen
 }
 
 // The same window through the arranged pictures.
-juce::Image paintArranged(const PaintedImages& painted, int width, int height, const Scene& scene)
+juce::Image paintArranged(const PaintedImages& painted, int width, int height, const RendererScene& scene)
 {
     juce::Image window(juce::Image::RGB, width, height, true);
     juce::Graphics g(window);
@@ -132,7 +112,8 @@ TEST(PaintedImages, PaintsTheSameWindowAsThePicturesDrawnStraight)
 
     for (const auto size :
          {juce::Point<int>(1920, 1080), juce::Point<int>(1120, 630), juce::Point<int>(1000, 1080)})
-        for (const Scene scene : {Scene{0.6f, true}, Scene{1.0f, false}, Scene{0.0f, false}})
+        for (const RendererScene scene :
+             {RendererScene{0.6f, true}, RendererScene{1.0f, false}, RendererScene{0.0f, false}})
         {
             SCOPED_TRACE(testing::Message() << size.x << " x " << size.y << ", glow " << scene.glow);
             EXPECT_LE(largestDifference(paintDirectly(set, size.x, size.y, scene),
@@ -150,7 +131,7 @@ TEST(PaintedImages, LeavesPicturesThatChangeOrFillTheirAreaToTheRenderer)
     painted.prepare(set);
     EXPECT_FALSE(painted.bakesKnobShadows());
 
-    const Scene scene;
+    const RendererScene scene;
     EXPECT_LE(
         largestDifference(paintDirectly(set, 1120, 630, scene), paintArranged(painted, 1120, 630, scene)), 1);
 }
