@@ -30,6 +30,34 @@ float advance(DistortionModule::Smoother& smoother, std::size_t numSamples) noex
     return value;
 }
 
+// Calls processFrame(n, drive, mix, output) for each of the block's frames:
+// the smoothers advance once per frame, shared by the channels; settled, their
+// targets stand for the whole block.
+template <typename ProcessFrame>
+void forEachFrame(DistortionModule::Smoother& driveGain, DistortionModule::Smoother& mixAmount,
+                  DistortionModule::Smoother& outputGain, std::size_t numSamples,
+                  ProcessFrame&& processFrame) noexcept
+{
+    if (driveGain.isSmoothing() || mixAmount.isSmoothing() || outputGain.isSmoothing())
+    {
+        for (std::size_t n = 0; n < numSamples; ++n)
+        {
+            const float drive = driveGain.getNextValue();
+            const float mix = mixAmount.getNextValue();
+            const float output = outputGain.getNextValue();
+            processFrame(n, drive, mix, output);
+        }
+    }
+    else
+    {
+        const float drive = driveGain.getTargetValue();
+        const float mix = mixAmount.getTargetValue();
+        const float output = outputGain.getTargetValue();
+        for (std::size_t n = 0; n < numSamples; ++n)
+            processFrame(n, drive, mix, output);
+    }
+}
+
 bool sameBits(float a, float b) noexcept
 {
     return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
@@ -244,25 +272,7 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
         }
     };
 
-    if (driveGain.isSmoothing() || mixAmount.isSmoothing() || outputGain.isSmoothing())
-    {
-        // The smoothers advance once per frame, shared by the channels.
-        for (std::size_t n = 0; n < numSamples; ++n)
-        {
-            const float drive = driveGain.getNextValue();
-            const float mix = mixAmount.getNextValue();
-            const float output = outputGain.getNextValue();
-            processFrame(n, drive, mix, output);
-        }
-    }
-    else
-    {
-        const float drive = driveGain.getTargetValue();
-        const float mix = mixAmount.getTargetValue();
-        const float output = outputGain.getTargetValue();
-        for (std::size_t n = 0; n < numSamples; ++n)
-            processFrame(n, drive, mix, output);
-    }
+    forEachFrame(driveGain, mixAmount, outputGain, numSamples, processFrame);
 
     for (int c = 0; c < numChannels; ++c)
         crossover.setChannelState(c, band[static_cast<std::size_t>(c)]);
@@ -441,24 +451,7 @@ void DistortionModule::processStereo(float* left, float* right, std::size_t numS
         right[n] = lane1(out);
     };
 
-    if (driveGain.isSmoothing() || mixAmount.isSmoothing() || outputGain.isSmoothing())
-    {
-        for (std::size_t n = 0; n < numSamples; ++n)
-        {
-            const float drive = driveGain.getNextValue();
-            const float mix = mixAmount.getNextValue();
-            const float output = outputGain.getNextValue();
-            processFrame(n, drive, mix, output);
-        }
-    }
-    else
-    {
-        const float drive = driveGain.getTargetValue();
-        const float mix = mixAmount.getTargetValue();
-        const float output = outputGain.getTargetValue();
-        for (std::size_t n = 0; n < numSamples; ++n)
-            processFrame(n, drive, mix, output);
-    }
+    forEachFrame(driveGain, mixAmount, outputGain, numSamples, processFrame);
 
     crossover.storeStereo(band);
     store(previousInput, previous);
