@@ -433,59 +433,78 @@ AAX_ResultCode AAX_CEffectParameters::GetChunk(uint32_t type, AAX_ChunkRecord* c
     return mChunkParser.GetChunkData(chunk);
 }
 
+template <typename Manager, typename Use>
+AAX_ResultCode AAX_CEffectParameters::forEachChunked(Manager& manager, const char* caller,
+                                                     int32_t missingLine, Use&& use) const
+{
+    int32_t count = 0;
+    if (const AAX_ResultCode result = GetNumberOfParameters(&count); result != AAX_SUCCESS)
+    {
+        AAX_Trace(AAX_TRACE_PRIORITY_ERROR,
+                  "AAX_CEffectParameters::%s - error getting the number of parameters", caller);
+        return result;
+    }
+
+    for (int32_t index = 0; index < count; ++index)
+    {
+        auto* parameter = manager.GetParameterByIndex(index);
+        if (parameter == nullptr)
+        {
+            if (missingLine != 0)
+                AAX_ReportAssertion(sourcePath, missingLine, "NULL != parameter");
+            continue;
+        }
+        const char* identifier = parameter->Identifier();
+        if (isExcluded(identifier))
+            continue;
+        if (!use(parameter, identifier))
+            break;
+    }
+    return AAX_SUCCESS;
+}
+
 AAX_ResultCode AAX_CEffectParameters::SetChunk(uint32_t type, const AAX_ChunkRecord* chunk)
 {
     if (type != controlsChunkType)
         return AAX_ERROR_INVALID_CHUNK_ID;
     mChunkParser.LoadChunk(chunk);
 
-    int32_t count = 0;
-    if (const AAX_ResultCode result = GetNumberOfParameters(&count); result != AAX_SUCCESS)
-    {
-        AAX_Trace(AAX_TRACE_PRIORITY_ERROR,
-                  "AAX_CEffectParameters::SetChunk - error getting the number of parameters");
-        return result;
-    }
-
-    for (int32_t index = 0; index < count; ++index)
-    {
-        AAX_IParameter* parameter = mParameterManager.GetParameterByIndex(index);
-        if (parameter == nullptr || isExcluded(parameter->Identifier()))
-            continue;
-        const char* identifier = parameter->Identifier();
-
-        float asFloat = 0.0f;
-        int32_t asInt = 0;
-        bool asBool = false;
-        double asDouble = 0.0;
-        AAX_CString asText;
-        if (parameter->GetValueAsFloat(asFloat))
+    return forEachChunked(
+        mParameterManager, "SetChunk", 0,
+        [&](AAX_IParameter* parameter, const char* identifier)
         {
-            if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored) && isApplicable(stored))
-                parameter->SetValueWithFloat(static_cast<float>(stored));
-        }
-        else if (parameter->GetValueAsInt32(asInt))
-        {
-            if (int32_t stored = 0; mChunkParser.FindInt32(identifier, &stored))
-                parameter->SetValueWithInt32(stored);
-        }
-        else if (parameter->GetValueAsBool(asBool))
-        {
-            if (int32_t stored = 0; mChunkParser.FindInt32(identifier, &stored))
-                parameter->SetValueWithBool(stored != 0);
-        }
-        else if (parameter->GetValueAsDouble(asDouble))
-        {
-            if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored) && isApplicable(stored))
-                parameter->SetValueWithDouble(stored);
-        }
-        else if (parameter->GetValueAsString(&asText))
-        {
-            if (AAX_CString stored; mChunkParser.FindString(identifier, &stored))
-                parameter->SetValueWithString(stored);
-        }
-    }
-    return AAX_SUCCESS;
+            float asFloat = 0.0f;
+            int32_t asInt = 0;
+            bool asBool = false;
+            double asDouble = 0.0;
+            AAX_CString asText;
+            if (parameter->GetValueAsFloat(asFloat))
+            {
+                if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored) && isApplicable(stored))
+                    parameter->SetValueWithFloat(static_cast<float>(stored));
+            }
+            else if (parameter->GetValueAsInt32(asInt))
+            {
+                if (int32_t stored = 0; mChunkParser.FindInt32(identifier, &stored))
+                    parameter->SetValueWithInt32(stored);
+            }
+            else if (parameter->GetValueAsBool(asBool))
+            {
+                if (int32_t stored = 0; mChunkParser.FindInt32(identifier, &stored))
+                    parameter->SetValueWithBool(stored != 0);
+            }
+            else if (parameter->GetValueAsDouble(asDouble))
+            {
+                if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored) && isApplicable(stored))
+                    parameter->SetValueWithDouble(stored);
+            }
+            else if (parameter->GetValueAsString(&asText))
+            {
+                if (AAX_CString stored; mChunkParser.FindString(identifier, &stored))
+                    parameter->SetValueWithString(stored);
+            }
+            return true;
+        });
 }
 
 AAX_ResultCode AAX_CEffectParameters::CompareActiveChunk(const AAX_ChunkRecord* chunk, bool* equal) const
@@ -498,70 +517,50 @@ AAX_ResultCode AAX_CEffectParameters::CompareActiveChunk(const AAX_ChunkRecord* 
     *equal = false;
     mChunkParser.LoadChunk(chunk);
 
-    int32_t count = 0;
-    if (const AAX_ResultCode result = GetNumberOfParameters(&count); result != AAX_SUCCESS)
-    {
-        AAX_Trace(AAX_TRACE_PRIORITY_ERROR,
-                  "AAX_CEffectParameters::CompareActiveChunk - error getting the number of parameters");
-        return result;
-    }
-    if (count < 1)
-    {
-        *equal = true;
-        return AAX_SUCCESS;
-    }
-
-    for (int32_t index = 0; index < count; ++index)
-    {
-        const AAX_IParameter* parameter = mParameterManager.GetParameterByIndex(index);
-        if (parameter == nullptr)
+    bool allSame = true;
+    const AAX_ResultCode result = forEachChunked(
+        mParameterManager, "CompareActiveChunk", 692,
+        [&](const AAX_IParameter* parameter, const char* identifier)
         {
-            AAX_ReportAssertion(sourcePath, 692, "NULL != parameter");
-            continue;
-        }
-        const char* identifier = parameter->Identifier();
-        if (isExcluded(identifier))
-            continue;
-
-        float asFloat = 0.0f;
-        int32_t asInt = 0;
-        bool asBool = false;
-        double asDouble = 0.0;
-        AAX_CString asText;
-        bool same = true;
-        if (parameter->GetValueAsFloat(asFloat))
-        {
-            double stored = 0.0;
-            same = mChunkParser.FindDouble(identifier, &stored) && static_cast<float>(stored) == asFloat;
-        }
-        else if (parameter->GetValueAsInt32(asInt))
-        {
-            int32_t stored = 0;
-            same = mChunkParser.FindInt32(identifier, &stored) && stored == asInt;
-        }
-        else if (parameter->GetValueAsBool(asBool))
-        {
-            int32_t stored = 0;
-            same = mChunkParser.FindInt32(identifier, &stored) && (stored != 0) == asBool;
-        }
-        else if (parameter->GetValueAsDouble(asDouble))
-        {
-            double stored = 0.0;
-            same = mChunkParser.FindDouble(identifier, &stored) &&
-                   static_cast<float>(stored) == static_cast<float>(asDouble);
-        }
-        else if (parameter->GetValueAsString(&asText))
-        {
-            AAX_CString stored;
-            same = mChunkParser.FindString(identifier, &stored) &&
-                   stored.TextLength() == asText.TextLength() &&
-                   std::memcmp(stored.Text(), asText.Text(), asText.TextLength()) == 0;
-        }
-        if (!same)
-            return AAX_SUCCESS;
-    }
-    *equal = true;
-    return AAX_SUCCESS;
+            float asFloat = 0.0f;
+            int32_t asInt = 0;
+            bool asBool = false;
+            double asDouble = 0.0;
+            AAX_CString asText;
+            bool same = true;
+            if (parameter->GetValueAsFloat(asFloat))
+            {
+                double stored = 0.0;
+                same = mChunkParser.FindDouble(identifier, &stored) && static_cast<float>(stored) == asFloat;
+            }
+            else if (parameter->GetValueAsInt32(asInt))
+            {
+                int32_t stored = 0;
+                same = mChunkParser.FindInt32(identifier, &stored) && stored == asInt;
+            }
+            else if (parameter->GetValueAsBool(asBool))
+            {
+                int32_t stored = 0;
+                same = mChunkParser.FindInt32(identifier, &stored) && (stored != 0) == asBool;
+            }
+            else if (parameter->GetValueAsDouble(asDouble))
+            {
+                double stored = 0.0;
+                same = mChunkParser.FindDouble(identifier, &stored) &&
+                       static_cast<float>(stored) == static_cast<float>(asDouble);
+            }
+            else if (parameter->GetValueAsString(&asText))
+            {
+                AAX_CString stored;
+                same = mChunkParser.FindString(identifier, &stored) &&
+                       stored.TextLength() == asText.TextLength() &&
+                       std::memcmp(stored.Text(), asText.Text(), asText.TextLength()) == 0;
+            }
+            allSame = same;
+            return same;
+        });
+    *equal = result == AAX_SUCCESS && allSame;
+    return result;
 }
 
 AAX_ResultCode AAX_CEffectParameters::GetNumberOfChanges(int32_t* changes) const
@@ -655,40 +654,24 @@ bool AAX_CEffectParameters::isExcluded(const char* identifier) const
 void AAX_CEffectParameters::BuildChunkData() const
 {
     mChunkParser.Clear();
-    int32_t count = 0;
-    if (GetNumberOfParameters(&count) != AAX_SUCCESS)
-    {
-        AAX_Trace(AAX_TRACE_PRIORITY_ERROR,
-                  "AAX_CEffectParameters::BuildChunkData - error getting the number of parameters");
-        return;
-    }
-
-    for (int32_t index = 0; index < count; ++index)
-    {
-        const AAX_IParameter* parameter = mParameterManager.GetParameterByIndex(index);
-        if (parameter == nullptr)
-        {
-            AAX_ReportAssertion(sourcePath, 844, "NULL != parameter");
-            continue;
-        }
-        const char* identifier = parameter->Identifier();
-        if (isExcluded(identifier))
-            continue;
-
-        float asFloat = 0.0f;
-        int32_t asInt = 0;
-        bool asBool = false;
-        double asDouble = 0.0;
-        AAX_CString asText;
-        if (parameter->GetValueAsFloat(asFloat))
-            mChunkParser.AddDouble(identifier, static_cast<double>(asFloat));
-        else if (parameter->GetValueAsInt32(asInt))
-            mChunkParser.AddInt32(identifier, asInt);
-        else if (parameter->GetValueAsBool(asBool))
-            mChunkParser.AddInt32(identifier, asBool ? 1 : 0);
-        else if (parameter->GetValueAsDouble(asDouble))
-            mChunkParser.AddDouble(identifier, asDouble);
-        else if (parameter->GetValueAsString(&asText))
-            mChunkParser.AddString(identifier, asText.Text());
-    }
+    forEachChunked(mParameterManager, "BuildChunkData", 844,
+                   [&](const AAX_IParameter* parameter, const char* identifier)
+                   {
+                       float asFloat = 0.0f;
+                       int32_t asInt = 0;
+                       bool asBool = false;
+                       double asDouble = 0.0;
+                       AAX_CString asText;
+                       if (parameter->GetValueAsFloat(asFloat))
+                           mChunkParser.AddDouble(identifier, static_cast<double>(asFloat));
+                       else if (parameter->GetValueAsInt32(asInt))
+                           mChunkParser.AddInt32(identifier, asInt);
+                       else if (parameter->GetValueAsBool(asBool))
+                           mChunkParser.AddInt32(identifier, asBool ? 1 : 0);
+                       else if (parameter->GetValueAsDouble(asDouble))
+                           mChunkParser.AddDouble(identifier, asDouble);
+                       else if (parameter->GetValueAsString(&asText))
+                           mChunkParser.AddString(identifier, asText.Text());
+                       return true;
+                   });
 }

@@ -127,4 +127,11 @@ protected:
 
 private:
     bool isExcluded(const char* identifier) const;
+    // Calls use(parameter, identifier) for each parameter the controls chunk
+    // holds, in order (every one but the excluded ones), until a call returns
+    // false. A missing parameter is passed over, and reported as from the given
+    // line unless that is 0. Not knowing the number of parameters is traced as
+    // an error of the caller and returned.
+    template <typename Manager, typename Use>
+    AAX_ResultCode forEachChunked(Manager& manager, const char* caller, int32_t missingLine, Use&& use) const;
 };
