@@ -11,7 +11,7 @@
 //
 // The folder defaults to the Resources folder of the built plug-in bundle.
 
-#include "bench/PictureFolder.h"
+#include "bench/PictureBenchmarks.h"
 #include "editor/KSGrelvaneAudioProcessorEditor.h"
 #include "processor/ParameterIDs.h"
 
@@ -155,11 +155,5 @@ BENCHMARK(tick)->Args({1920, 1080})->Args({1120, 630})->Unit(benchmark::kMillise
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    resources = pictureFolder(argc, argv);
-
-    juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPictureBenchmarks(argc, argv, resources);
 }

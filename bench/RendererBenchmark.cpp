@@ -11,7 +11,7 @@
 //
 // The folder defaults to the Resources folder of the built plug-in bundle.
 
-#include "bench/PictureFolder.h"
+#include "bench/PictureBenchmarks.h"
 #include "editor/FilmstripRenderer.h"
 #include "editor/ImageSet.h"
 #include "tests/editor/RendererScene.h"
@@ -103,11 +103,5 @@ BENCHMARK_CAPTURE(paint, moving, true)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    resources = pictureFolder(argc, argv);
-
-    juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPictureBenchmarks(argc, argv, resources);
 }
