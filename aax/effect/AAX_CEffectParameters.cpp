@@ -412,6 +412,7 @@ AAX_ResultCode AAX_CEffectParameters::GetChunkSize(uint32_t type, uint32_t* size
         *size = 0;
         return AAX_ERROR_INVALID_CHUNK_ID;
     }
+    AAX_CMutexGuard guard(&mChunkLock);
     BuildChunkData();
     mChunkSize = mChunkParser.GetChunkDataSize();
     if (mChunkSize < 0)
@@ -424,6 +425,7 @@ AAX_ResultCode AAX_CEffectParameters::GetChunk(uint32_t type, AAX_ChunkRecord* c
 {
     if (type != controlsChunkType)
         return AAX_ERROR_INVALID_CHUNK_ID;
+    AAX_CMutexGuard guard(&mChunkLock);
     BuildChunkData();
     if (mChunkParser.GetChunkDataSize() != mChunkSize || mChunkSize == 0)
         return AAX_ERROR_INCORRECT_CHUNK_SIZE;
@@ -467,6 +469,7 @@ AAX_ResultCode AAX_CEffectParameters::SetChunk(uint32_t type, const AAX_ChunkRec
 {
     if (type != controlsChunkType)
         return AAX_ERROR_INVALID_CHUNK_ID;
+    AAX_CMutexGuard guard(&mChunkLock);
     mChunkParser.LoadChunk(chunk);
 
     return forEachChunked(
@@ -515,6 +518,7 @@ AAX_ResultCode AAX_CEffectParameters::CompareActiveChunk(const AAX_ChunkRecord* 
         return AAX_SUCCESS;
     }
     *equal = false;
+    AAX_CMutexGuard guard(&mChunkLock);
     mChunkParser.LoadChunk(chunk);
 
     bool allSame = true;

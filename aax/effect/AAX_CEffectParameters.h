@@ -1,6 +1,7 @@
 #pragma once
 
 #include "aax/acf/CACFUnknown.h"
+#include "aax/common/AAX_CMutex.h"
 #include "aax/effect/AAX_CChunkDataParser.h"
 #include "aax/effect/AAX_IEffectParameters.h"
 #include "aax/parameters/AAX_CPacketDispatcher.h"
@@ -117,6 +118,9 @@ protected:
     int32_t mNumPlugInChanges = 0;
     mutable int32_t mChunkSize = 0;
     mutable AAX_CChunkDataParser mChunkParser;
+    // Held by each chunk operation while it uses the parser and the last
+    // size: hosts save, restore and compare chunks on several threads at once.
+    mutable AAX_CMutex mChunkLock;
     int32_t mNumChunkedParameters = 0;
     AAX_CPacketDispatcher mPacketDispatcher;
     AAX_CParameterManager mParameterManager;

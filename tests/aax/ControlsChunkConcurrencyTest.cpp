@@ -1,0 +1,86 @@
+// The host saves, restores and compares the controls chunk on several of its
+// threads at once (a session save on one, an undo or a compare light on
+// another). ThreadSanitizer is the judge; every call must also give what it
+// gives when it runs alone.
+#include "EffectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using aaxtest::FakeHost;
+
+TEST(ControlsChunkConcurrency, SavesRestoresAndComparesFromSeveralHostThreadsAtOnce)
+{
+    // As many parameters as the plug-in publishes, each at a value of its own.
+    std::vector<std::string> identifiers;
+    for (int i = 0; i < 42; ++i)
+        identifiers.push_back("param" + std::to_string(i));
+    identifiers.emplace_back("MasterBypassID");
+    FakeHost host;
+    Held<TestEffect> effect(identifiers);
+    ASSERT_EQ(effect->Initialize(host.unknown()), AAX_SUCCESS);
+    for (int i = 0; i < 42; ++i)
+        effect->UpdateParameterNormalizedValue(identifiers[static_cast<size_t>(i)].c_str(), i / 64.0, 0);
+
+    // What each call gives alone.
+    const uint32_t elck = AAX_FourCharacterCode("elck");
+    ChunkBuffer saved = fetchControlsChunk(*effect);
+    const std::vector<unsigned char> savedBytes = saved.data();
+    // The same but for the sign of the last value (a big-endian double).
+    ChunkBuffer changed = ChunkBuffer::withData(savedBytes);
+    AAX_ChunkData(changed.record())[savedBytes.size() - 8] ^= 0x80;
+    bool equal = false;
+    ASSERT_EQ(effect->CompareActiveChunk(saved.record(), &equal), AAX_SUCCESS);
+    ASSERT_TRUE(equal);
+    ASSERT_EQ(effect->CompareActiveChunk(changed.record(), &equal), AAX_SUCCESS);
+    ASSERT_FALSE(equal);
+
+    constexpr int rounds = 300;
+    std::atomic<int> wrong{0};
+    const auto save = [&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            uint32_t size = 0;
+            if (effect->GetChunkSize(elck, &size) != AAX_SUCCESS || size != savedBytes.size())
+            {
+                ++wrong;
+                continue;
+            }
+            ChunkBuffer chunk(size);
+            if (effect->GetChunk(elck, chunk.record()) != AAX_SUCCESS || chunk.data() != savedBytes)
+                ++wrong;
+        }
+    };
+    // Restoring the values the effect holds asks the host for them again and
+    // changes nothing until the host confirms.
+    const auto restore = [&]
+    {
+        for (int round = 0; round < rounds; ++round)
+            if (effect->SetChunk(elck, saved.record()) != AAX_SUCCESS)
+                ++wrong;
+    };
+    const auto compare = [&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            bool same = false, different = true;
+            if (effect->CompareActiveChunk(saved.record(), &same) != AAX_SUCCESS || !same ||
+                effect->CompareActiveChunk(changed.record(), &different) != AAX_SUCCESS || different)
+                ++wrong;
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back(save);
+    threads.emplace_back(save);
+    threads.emplace_back(restore);
+    threads.emplace_back(compare);
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(fetchControlsChunk(*effect).data(), savedBytes);
+    effect->Uninitialize();
+}
