@@ -54,6 +54,11 @@ ACFResult AAX_CEffectParameters::InternalQueryInterface(const ACFIdentifier& iid
 
 AAX_ResultCode AAX_CEffectParameters::Initialize(IACFUnknown* host)
 {
+    // Once per life (until Uninitialize): a second call would replace the
+    // host's wrappers the parameters and packets use and add every parameter
+    // again.
+    if (mController != nullptr)
+        return AAX_ERROR_UNIMPLEMENTED;
     mController = new AAX_VController(host);
     mAutomationDelegate = new AAX_VAutomationDelegate(host);
     mTransport = new AAX_VTransport(host);

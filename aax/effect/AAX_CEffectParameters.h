@@ -34,6 +34,8 @@ public:
     // Answers the four effect-parameters identifiers with the main interface.
     ACFResult InternalQueryInterface(const ACFIdentifier& iid, void** out) override;
 
+    // Refused (-20009) while an earlier call's wrappers are held, until
+    // Uninitialize.
     AAX_ResultCode Initialize(IACFUnknown* host) override;
     AAX_ResultCode Uninitialize() override;
     // A preview-state notification ('ASPv') sets the parameter "PreviewID", when

@@ -162,6 +162,42 @@ TEST(EffectParameters, InitializeRunsTheHookAndLeavesTheMasterBypassOutOfTheChun
               (std::vector<std::string>{"HostServices#1=1", "HostServices#2=1", "HostServices#3=1"}));
 }
 
+TEST(EffectParameters, ASecondInitializeIsRefusedUntilUninitialize)
+{
+    FakeHost host;
+    FakeHost other;
+    StartedLibrary library(host);
+    {
+        Held<TestEffect> effect;
+        ASSERT_EQ(effect->Initialize(host.unknown()), AAX_SUCCESS);
+        const AAX_VController* controller = effect->Controller();
+        host.takeLog();
+
+        // The first call's wrappers and parameters stay, and the hook does
+        // not run again; the other host is never asked.
+        EXPECT_EQ(effect->Initialize(other.unknown()), AAX_ERROR_UNIMPLEMENTED);
+        EXPECT_EQ(effect->Controller(), controller);
+        int32_t count = 0;
+        effect->GetNumberOfParameters(&count);
+        EXPECT_EQ(count, 3);
+        EXPECT_TRUE(host.log().empty());
+        EXPECT_TRUE(other.log().empty());
+        EXPECT_EQ(effect->SetParameterNormalizedValue("gain", 1.0), AAX_SUCCESS);
+        EXPECT_EQ(host.callsTo("AutomationDelegate").size(), 3u) << "touch, request, release";
+
+        // After Uninitialize the effect may be initialised again.
+        EXPECT_EQ(effect->Uninitialize(), AAX_SUCCESS);
+        EXPECT_EQ(effect->Initialize(other.unknown()), AAX_SUCCESS);
+        effect->GetNumberOfParameters(&count);
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(effect->Uninitialize(), AAX_SUCCESS);
+    }
+    // Every host interface a wrapper took has been given back.
+    EXPECT_EQ(host.heldObjects(),
+              (std::vector<std::string>{"HostServices#1=1", "HostServices#2=1", "HostServices#3=1"}));
+    EXPECT_TRUE(other.heldObjects().empty());
+}
+
 TEST(EffectParameters, InitializeWithoutBypassFailingHookOrFailingCount)
 {
     {
