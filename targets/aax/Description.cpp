@@ -120,7 +120,7 @@ void describeComponent(AAX_IComponentDescriptor& component, const Layout& input,
     component.AddPrivateData(sideChainField, static_cast<int32_t>(sizeof(uintptr_t)), 0);
 
     uint32_t procedure = 0;
-    const AAX_NativeProcessProc process = &ProcessorComponent::processContexts;
+    const AAX_NativeProcessProc process = ProcessorComponent::processProcedure(output.set.size());
     component.AddNativeProcessProc(reinterpret_cast<const void*>(process), properties, nullptr, nullptr,
                                    &procedure);
 }

@@ -213,11 +213,8 @@ AAX_ResultCode ProcessorComponent::prepare()
     layout.outputBuses.add(channelSetOfLayout(outputLayout));
     if (!processor->checkBusesLayoutSupported(layout))
     {
-        if (prepared)
-        {
-            prepared = false;
+        if (prepared.exchange(false, std::memory_order_acq_rel))
             processor->releaseResources();
-        }
         return AAX_ERROR_UNIMPLEMENTED;
     }
 
@@ -234,18 +231,15 @@ AAX_ResultCode ProcessorComponent::prepare()
         midi.clear();
     }
     Controller()->SetSignalLatency(processor->getLatencySamples());
-    prepared = true;
+    prepared.store(true, std::memory_order_release);
     return AAX_SUCCESS;
 }
 
 AAX_ResultCode ProcessorComponent::Uninitialize()
 {
     const std::lock_guard<std::recursive_mutex> guard(hostLock);
-    if (prepared)
-    {
-        prepared = false;
+    if (prepared.exchange(false, std::memory_order_acq_rel))
         processor->releaseResources();
-    }
     return AAX_CEffectParameters::Uninitialize();
 }
 
@@ -505,23 +499,42 @@ AAX_ResultCode ProcessorComponent::SetChunk(uint32_t type, const AAX_ChunkRecord
 
 // Processing -------------------------------------------------------------------------
 
+AAX_NativeProcessProc ProcessorComponent::processProcedure(int numOutputChannels)
+{
+    // The layouts this client describes are mono and stereo.
+    jassert(numOutputChannels == 1 || numOutputChannels == 2);
+    return numOutputChannels == 1 ? &processContexts<1> : &processContexts<2>;
+}
+
+template <int numOutputChannels>
 void ProcessorComponent::processContexts(void* const instancesBegin[], const void* instancesEnd)
 {
     for (auto* const* context = instancesBegin; context < instancesEnd; ++context)
     {
         const auto& fields = *static_cast<const ProcessContext*>(*context);
-        fields.instance->component->process(fields.inputChannels, fields.outputChannels, *fields.bufferSize,
-                                            *fields.bypass != 0, fields.midiInput);
+        fields.instance->component->process(fields.inputChannels, fields.outputChannels, numOutputChannels,
+                                            *fields.bufferSize, *fields.bypass != 0, fields.midiInput);
     }
 }
 
-void ProcessorComponent::process(const float* const* inputs, float* const* outputs, int numSamples,
-                                 bool bypassed, const AAX_MidiStream* midiInput)
+void ProcessorComponent::process(const float* const* inputs, float* const* outputs, int numOutputChannels,
+                                 int numSamples, bool bypassed, const AAX_MidiStream* midiInput)
 {
+    if (numSamples <= 0)
+        return;
+    // A host that processes before Initialize (or after a layout the
+    // processor refused) gets silence: the processor is not ready to run.
+    if (!prepared.load(std::memory_order_acquire))
+    {
+        for (int channel = 0; channel < numOutputChannels; ++channel)
+            std::memset(outputs[channel], 0, sizeof(float) * static_cast<size_t>(numSamples));
+        return;
+    }
+
     const int numIns = processor->getTotalNumInputChannels();
     const int numOuts = processor->getTotalNumOutputChannels();
     const int numChannels = std::min(std::max(numIns, numOuts), static_cast<int>(channels.size()));
-    if (numChannels == 0 || numSamples <= 0)
+    if (numChannels == 0)
         return;
 
     for (int channel = 0; channel < numOuts && channel < numChannels; ++channel)

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,8 +72,10 @@ public:
 
     // The creation function registered with the effect descriptor.
     static IACFUnknown* create();
-    // The native process procedure registered with each component descriptor.
-    static void processContexts(void* const instancesBegin[], const void* instancesEnd);
+    // The native process procedure registered with the component descriptors
+    // of that many output channels (mono or stereo): an instance the host
+    // processes before it is prepared knows its channels only from it.
+    static AAX_NativeProcessProc processProcedure(int numOutputChannels);
 
     ProcessorComponent();
     ~ProcessorComponent() override;
@@ -112,8 +115,10 @@ private:
     void setProcessorParameter(const char* identifier, double value);
     void addParameters();
     AAX_ResultCode prepare();
-    void process(const float* const* inputs, float* const* outputs, int numSamples, bool bypassed,
-                 const AAX_MidiStream* midi);
+    template <int numOutputChannels>
+    static void processContexts(void* const instancesBegin[], const void* instancesEnd);
+    void process(const float* const* inputs, float* const* outputs, int numOutputChannels, int numSamples,
+                 bool bypassed, const AAX_MidiStream* midi);
 
     void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override;
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override;
@@ -132,7 +137,10 @@ private:
     std::unordered_map<std::string, int> indexOfIdentifier;
 
     double sampleRate = 44100.0;
-    bool prepared = false;
+    // Set (release) once the processor is prepared for the host's layout and
+    // cleared before it is released; the audio thread reads it (acquire)
+    // and gives silence without it.
+    std::atomic<bool> prepared{false};
     juce::AudioProcessor::BusesLayout preparedLayout;
     // Changes the processor reported itself (any change, and once more for a
     // change of state beyond its parameters), added to the base's count.

@@ -586,3 +586,47 @@ TEST(AaxBundle, AViewOfAnotherTypeGetsNoEditorAndEveryObjectGoesAtTheEnd)
     }
     EXPECT_EQ(module->liveObjects(), 0) << "ACFCanUnloadNow back to 0";
 }
+
+TEST(AaxBundle, ProcessingBeforeInitializeIsSilentAndASecondInitializeIsRefused)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    for (const int numChannels : {1, 2})
+    {
+        SCOPED_TRACE(std::to_string(numChannels) + " channels");
+        // A host that sets up the processing context and processes before
+        // it initialises the effect.
+        std::string error;
+        const auto early = AaxInstance::create(*module, 48000.0, numChannels, error, false);
+        ASSERT_NE(early, nullptr) << error;
+        const auto input = sweep(48000.0, 0.1, numChannels);
+        auto processed = input;
+        std::vector<float*> channels;
+        for (int channel = 0; channel < numChannels; ++channel)
+            channels.push_back(processed.getWritePointer(channel));
+        early->process(channels.data(), 256, {{0, 3, {0xB0, 7, 64}}});
+        for (int channel = 0; channel < numChannels; ++channel)
+            EXPECT_EQ(processed.findMinMax(channel, 0, 256), juce::Range<float>()) << "silence";
+
+        // Initialised late, it processes as an instance initialised in order,
+        // and keeps doing so after a second Initialize, which it refuses.
+        ASSERT_EQ(early->initializeEffect(), AAX_SUCCESS);
+        const auto inOrder = makeInstance(*module, 48000.0, numChannels);
+        ASSERT_NE(inOrder, nullptr);
+        for (const bool again : {false, true})
+        {
+            if (again)
+            {
+                EXPECT_EQ(early->initializeEffect(), AAX_ERROR_UNIMPLEMENTED);
+                EXPECT_EQ(early->describeParameters().size(), 43u);
+            }
+            auto viaEarly = input;
+            auto viaInOrder = input;
+            render(*early, viaEarly, 256);
+            render(*inOrder, viaInOrder, 256);
+            EXPECT_TRUE(compare(viaEarly, viaInOrder).identical());
+            EXPECT_FALSE(compare(input, viaEarly).identical());
+        }
+    }
+    EXPECT_EQ(module->liveObjects(), 0);
+}

@@ -172,15 +172,20 @@ AaxInstance::AaxInstance(AaxModule& module, double sampleRate, int numChannels)
 }
 
 std::unique_ptr<AaxInstance> AaxInstance::create(AaxModule& module, double sampleRate, int numChannels,
-                                                 std::string& error)
+                                                 std::string& error, bool initialiseEffect)
 {
     std::unique_ptr<AaxInstance> instance(new AaxInstance(module, sampleRate, numChannels));
-    if (!instance->initialise(error))
+    if (!instance->initialise(initialiseEffect, error))
         return {};
     return instance;
 }
 
-bool AaxInstance::initialise(std::string& error)
+AAX_ResultCode AaxInstance::initializeEffect()
+{
+    return parameters->Initialize(instanceHost->unknown());
+}
+
+bool AaxInstance::initialise(bool initialiseEffect, std::string& error)
 {
     const int32_t layout = layoutOf(channels);
     const aaxtest::FakeComponentDescriptor* component = owner.componentFor(layout, layout);
@@ -208,9 +213,10 @@ bool AaxInstance::initialise(std::string& error)
     controller.sampleRate = static_cast<float>(rate);
     controller.inputLayout = layout;
     controller.outputLayout = layout;
-    if (const AAX_ResultCode result = parameters->Initialize(instanceHost->unknown()); result != AAX_SUCCESS)
+    const AAX_ResultCode initialised = initialiseEffect ? initializeEffect() : AAX_SUCCESS;
+    if (initialised != AAX_SUCCESS)
     {
-        error = "the effect's Initialize answered " + std::to_string(result);
+        error = "the effect's Initialize answered " + std::to_string(initialised);
         return false;
     }
 
@@ -255,7 +261,8 @@ bool AaxInstance::initialise(std::string& error)
             }
         }
     // The packets the effect has waiting (the bypass state) reach their ports.
-    confirmRequests();
+    if (initialiseEffect)
+        confirmRequests();
     return true;
 }
 

@@ -113,9 +113,12 @@ class AaxInstance
 {
 public:
     // Null, with the reason in error, when the module has no component for
-    // the layout or the instance cannot be made or initialised.
+    // the layout or the instance cannot be made or initialised. Without
+    // initialiseEffect the effect gets its processing context but no
+    // Initialize, as a host calling out of order would leave it (see
+    // initializeEffect()).
     static std::unique_ptr<AaxInstance> create(AaxModule& module, double sampleRate, int numChannels,
-                                               std::string& error);
+                                               std::string& error, bool initialiseEffect = true);
     ~AaxInstance();
 
     AaxInstance(const AaxInstance&) = delete;
@@ -128,6 +131,9 @@ public:
     AaxModule& module() const { return owner; }
     int numChannels() const { return channels; }
     double sampleRate() const { return rate; }
+
+    // The effect's Initialize with this instance's host, as create() calls it.
+    AAX_ResultCode initializeEffect();
 
     std::vector<ParameterInfo> describeParameters() const;
     // By identifier or full name; empty when there is none.
@@ -167,7 +173,7 @@ public:
 
 private:
     AaxInstance(AaxModule& module, double sampleRate, int numChannels);
-    bool initialise(std::string& error);
+    bool initialise(bool initialiseEffect, std::string& error);
 
     AaxModule& owner;
     double rate;
