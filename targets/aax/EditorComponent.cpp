@@ -42,7 +42,18 @@ public:
     {
         setOpaque(true);
         setBroughtToFrontOnMouseClick(true);
-        editor.reset(processor.getProcessor().createEditorIfNeeded());
+
+        // The processor has one editor at a time, and an editor one owner. A
+        // host that opens another GUI object for the instance before it
+        // releases the first (a window re-docked or reopened) shows the editor
+        // in the new one: the content holding it closes it first and stays
+        // empty. An editor held by anything else is left alone.
+        juce::AudioProcessor& audioProcessor = processor.getProcessor();
+        if (auto* active = audioProcessor.getActiveEditor())
+            if (auto* holder = dynamic_cast<Content*>(active->getParentComponent()))
+                holder->closeEditor();
+        if (audioProcessor.getActiveEditor() == nullptr)
+            editor.reset(audioProcessor.createEditorIfNeeded());
         if (editor != nullptr)
         {
             addAndMakeVisible(editor.get());
@@ -52,14 +63,17 @@ public:
         }
     }
 
-    ~Content() override
+    ~Content() override { closeEditor(); }
+
+    // Lets the processor know before the editor goes.
+    void closeEditor()
     {
-        if (editor != nullptr)
-        {
-            juce::PopupMenu::dismissAllActiveMenus();
-            editor->removeMouseListener(this);
-            processor.getProcessor().editorBeingDeleted(editor.get());
-        }
+        if (editor == nullptr)
+            return;
+        juce::PopupMenu::dismissAllActiveMenus();
+        editor->removeMouseListener(this);
+        processor.getProcessor().editorBeingDeleted(editor.get());
+        editor.reset();
     }
 
     juce::AudioProcessorEditor* getEditor() const { return editor.get(); }
@@ -193,7 +207,7 @@ void EditorComponent::DeleteViewContainer()
 AAX_ResultCode EditorComponent::QueryViewSize(AAX_ViewSize* size) const
 {
     const juce::MessageManagerLock lock;
-    if (content == nullptr)
+    if (getEditor() == nullptr)
         return AAX_ERROR_NULL_OBJECT;
     *size = toHostSize(content->getWidth(), content->getHeight());
     return AAX_SUCCESS;

@@ -22,9 +22,11 @@ enum HighlightColour : int32_t
 
 // The GUI component of GrelvaneAAX: the processor's editor, made when the
 // host initialises the component and shown as a child of the host's window
-// when the host gives a view container of the native-window type. The host
-// calls it on its own thread; every step that touches the editor holds the
-// plug-in's message thread still.
+// when the host gives a view container of the native-window type. A GUI
+// object the host makes later for the same instance takes the editor over;
+// this one then answers as one without an editor. The host calls it on its
+// own thread; every step that touches the editor holds the plug-in's message
+// thread still.
 class EditorComponent final : public AAX_CEffectGUI
 {
 public:
@@ -40,7 +42,8 @@ public:
     void CreateViewContents() override;
     void CreateViewContainer() override;
     void DeleteViewContainer() override;
-    // The editor's height and width, as the host's window must be.
+    // The editor's height and width, as the host's window must be; -20004
+    // without an editor.
     AAX_ResultCode QueryViewSize(AAX_ViewSize* size) const override;
     AAX_ResultCode ParameterUpdated(const char* identifier) override;
     AAX_ResultCode SetParameterHighlight(const char* identifier, bool highlighted, int32_t colour) override;

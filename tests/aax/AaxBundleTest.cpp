@@ -587,6 +587,56 @@ TEST(AaxBundle, AViewOfAnotherTypeGetsNoEditorAndEveryObjectGoesAtTheEnd)
     EXPECT_EQ(module->liveObjects(), 0) << "ACFCanUnloadNow back to 0";
 }
 
+TEST(AaxBundle, ASecondGuiObjectTakesTheEditorOverAndEitherMayGoFirst)
+{
+    // A host that re-docks or reopens a window makes the new GUI object before
+    // it releases the old one: only one of them may hold the editor.
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    for (const bool olderGoesFirst : {true, false})
+    {
+        SCOPED_TRACE(olderGoesFirst ? "the older goes first" : "the newer goes first");
+        auto older = instance->openEditor(nullptr);
+        auto newer = instance->openEditor(nullptr);
+        ASSERT_NE(older->gui(), nullptr);
+        ASSERT_NE(newer->gui(), nullptr);
+        EXPECT_EQ(module->liveObjects(), 3);
+
+        // The newer shows the editor; the older answers as one without an editor.
+        const auto expectEditorIn = [](AaxEditor& editor, bool holds)
+        {
+            AAX_ViewSize size{};
+            const AAX_ResultCode expected = holds ? AAX_SUCCESS : AAX_ERROR_NULL_OBJECT;
+            EXPECT_EQ(editor.gui()->QueryViewSize(&size), expected);
+            EXPECT_EQ(editor.gui()->SetParameterHighlight("m1drive", true, 1), expected);
+            EXPECT_EQ(editor.gui()->SetParameterHighlight("m1drive", false, 1), expected);
+            EXPECT_EQ(editor.gui()->ParameterUpdated("m1drive"), AAX_SUCCESS);
+        };
+        expectEditorIn(*newer, true);
+        expectEditorIn(*older, false);
+
+        if (olderGoesFirst)
+        {
+            older.reset();
+            expectEditorIn(*newer, true);
+            newer.reset();
+        }
+        else
+        {
+            newer.reset();
+            expectEditorIn(*older, false);
+            older.reset();
+        }
+        EXPECT_EQ(module->liveObjects(), 1);
+    }
+    // With both gone, the next GUI object gets an editor of its own.
+    const auto again = instance->openEditor(nullptr);
+    AAX_ViewSize size{};
+    EXPECT_TRUE(again->querySize(size));
+}
+
 TEST(AaxBundle, ProcessingBeforeInitializeIsSilentAndASecondInitializeIsRefused)
 {
     const auto module = loadModule();

@@ -42,3 +42,33 @@ TEST(AaxWindow, TheEditorShowsInTheHostsWindowAndGoesWithIt)
     }
     EXPECT_EQ(module->liveObjects(), 0);
 }
+
+TEST(AaxWindow, AWindowReopenedBeforeTheFirstClosesShowsTheEditor)
+{
+    std::string error;
+    auto module = AaxModule::load(GRELVANE_AAX_BUNDLE, error);
+    ASSERT_NE(module, nullptr) << error;
+    {
+        auto instance = AaxInstance::create(*module, 48000.0, 2, error);
+        ASSERT_NE(instance, nullptr) << error;
+        juce::String message;
+        auto first = HostWindow::open(*instance, message);
+        ASSERT_NE(first, nullptr) << message;
+        ASSERT_TRUE(first->waitUntilShown(20000));
+
+        // The second window's GUI object takes the editor; the first one's
+        // is left empty and goes without touching it.
+        const auto second = HostWindow::open(*instance, message);
+        ASSERT_NE(second, nullptr) << message;
+        AAX_ViewSize size{};
+        EXPECT_FALSE(first->editor().querySize(size));
+        first.reset();
+        ASSERT_TRUE(second->waitUntilShown(20000));
+        ASSERT_TRUE(second->editor().querySize(size));
+        const juce::Image shown = second->capture();
+        EXPECT_EQ(shown.getWidth(), juce::roundToInt(size.horizontal));
+        EXPECT_EQ(second->editor().gui()->SetParameterHighlight("tone", true, 2), AAX_SUCCESS);
+        EXPECT_EQ(module->liveObjects(), 2);
+    }
+    EXPECT_EQ(module->liveObjects(), 0);
+}
