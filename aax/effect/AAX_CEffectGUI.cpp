@@ -26,6 +26,12 @@ ACFResult AAX_CEffectGUI::InternalQueryInterface(const ACFIdentifier& iid, void*
 
 AAX_ResultCode AAX_CEffectGUI::Initialize(IACFUnknown* hostController)
 {
+    // Once per life (until Uninitialize): a second call would replace the
+    // wrappers and the effect's reference without giving them back. Only the
+    // controller wrapper of a call that found no host controller is replaced.
+    if (mTransport != nullptr)
+        return AAX_ERROR_UNIMPLEMENTED;
+    delete mController;
     mController = new AAX_VController(hostController);
     if (hostController == nullptr)
         return AAX_ERROR_NOT_INITIALIZED;

@@ -25,6 +25,8 @@ public:
 
     ACFResult InternalQueryInterface(const ACFIdentifier& iid, void** out) override;
 
+    // Refused (-20009) after a call that found the host controller, until
+    // Uninitialize.
     AAX_ResultCode Initialize(IACFUnknown* hostController) override;
     AAX_ResultCode Uninitialize() override;
     AAX_ResultCode NotificationReceived(uint32_t type, const void* data, uint32_t size) override;

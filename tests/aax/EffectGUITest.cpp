@@ -122,6 +122,32 @@ TEST(EffectGUI, WithoutHostControllerOnlyTheControllerWrapperIsMade)
     EXPECT_EQ(effect, nullptr);
 }
 
+TEST(EffectGUI, ASecondInitializeIsRefusedUntilUninitialize)
+{
+    Instance instance;
+    const uint32_t effectReferences = instance.effect->AddRef();
+    instance.effect->Release();
+    {
+        Held<TestGUI> gui(instance.events);
+        // After a call without a host controller, a real one still works.
+        EXPECT_EQ(gui->Initialize(nullptr), -20011);
+        ASSERT_EQ(gui->Initialize(instance.controller.unknown()), AAX_SUCCESS);
+        const AAX_VController* controller = gui->Controller();
+
+        // The first call's wrappers and reference stay; the content is made once.
+        EXPECT_EQ(gui->Initialize(instance.controller.unknown()), AAX_ERROR_UNIMPLEMENTED);
+        EXPECT_EQ(gui->Controller(), controller);
+        EXPECT_EQ(instance.events, (std::vector<std::string>{"contents"}));
+
+        EXPECT_EQ(gui->Uninitialize(), AAX_SUCCESS);
+        EXPECT_EQ(gui->Initialize(instance.controller.unknown()), AAX_SUCCESS);
+        EXPECT_EQ(gui->Uninitialize(), AAX_SUCCESS);
+    }
+    // Every reference the GUI took on the effect has been given back.
+    EXPECT_EQ(instance.effect->AddRef(), effectReferences);
+    instance.effect->Release();
+}
+
 TEST(EffectGUI, AttachingShowsTheContentAndUpdatesEveryParameterInOrder)
 {
     Instance instance;
