@@ -1,16 +1,21 @@
 # The framework's VST3 client, as Debian ships it, overflows its input copy on
 # a block longer than the host announced, allocates on every process call and
 # reads past its MIDI controller table when a host asks for numbers beyond it.
-# framework-vst3-client.patch mends the three. It is applied at configure time
-# to a copy of the modules it touches inside the build tree; the installed
-# files stay untouched and only our binaries compile the copy. The copy also
-# serves the VST3 hosting that our tools use, which shares one of the files.
+# framework-vst3-client.patch mends the three. The framework's PNG reader,
+# built on the system's libpng, returns from libpng's error handler, which
+# must never return: any damaged picture crashes the process.
+# framework-png-loader.patch mends that. The patches are applied at configure time to a copy of the
+# modules they touch inside the build tree; the installed files stay untouched
+# and only our binaries compile the copy. The copy also serves the VST3
+# hosting that our tools use, which shares one of the files.
 #
 # A patch that no longer applies exactly stops the configuration.
 
-set(GRELVANE_FRAMEWORK_PATCH "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-client.patch")
+set(GRELVANE_FRAMEWORK_PATCHES
+    "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-client.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/framework-png-loader.patch")
 set(GRELVANE_FRAMEWORK_MODULES "${CMAKE_BINARY_DIR}/framework/modules")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${GRELVANE_FRAMEWORK_PATCH}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GRELVANE_FRAMEWORK_PATCHES})
 
 function(grelvane_patch_framework)
     find_program(GRELVANE_PATCH_PROGRAM patch)
@@ -22,9 +27,14 @@ function(grelvane_patch_framework)
     set(copy "${GRELVANE_FRAMEWORK_MODULES}")
     set(staging "${CMAKE_BINARY_DIR}/framework/staging")
 
-    # The files the patch changes, and the modules they belong to.
-    file(STRINGS "${GRELVANE_FRAMEWORK_PATCH}" targets REGEX "^\\+\\+\\+ b/")
-    list(TRANSFORM targets REPLACE "^\\+\\+\\+ b/([^\t\r]*).*$" "\\1")
+    # The files the patches change, and the modules they belong to.
+    set(targets)
+    foreach(patch IN LISTS GRELVANE_FRAMEWORK_PATCHES)
+        file(STRINGS "${patch}" files REGEX "^\\+\\+\\+ b/")
+        list(TRANSFORM files REPLACE "^\\+\\+\\+ b/([^\t\r]*).*$" "\\1")
+        list(APPEND targets ${files})
+    endforeach()
+    list(REMOVE_DUPLICATES targets)
     set(modules)
     set(names)
     foreach(f IN LISTS targets)
@@ -43,17 +53,19 @@ function(grelvane_patch_framework)
         file(MAKE_DIRECTORY "${dir}")
         file(COPY_FILE "${installed}/${f}" "${staging}/${f}")
     endforeach()
-    execute_process(
-        COMMAND "${GRELVANE_PATCH_PROGRAM}" -p1 --batch --forward --fuzz=0 --no-backup-if-mismatch
-                -i "${GRELVANE_FRAMEWORK_PATCH}"
-        WORKING_DIRECTORY "${staging}"
-        RESULT_VARIABLE result
-        OUTPUT_VARIABLE output
-        ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${GRELVANE_FRAMEWORK_PATCH} no longer applies to the framework in "
-                            "${installed}:\n${output}")
-    endif()
+    foreach(patch IN LISTS GRELVANE_FRAMEWORK_PATCHES)
+        execute_process(
+            COMMAND "${GRELVANE_PATCH_PROGRAM}" -p1 --batch --forward --fuzz=0 --no-backup-if-mismatch
+                    -i "${patch}"
+            WORKING_DIRECTORY "${staging}"
+            RESULT_VARIABLE result
+            OUTPUT_VARIABLE output
+            ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "${patch} no longer applies to the framework in "
+                                "${installed}:\n${output}")
+        endif()
+    endforeach()
 
     # Only files that changed are written, so a reconfiguration rebuilds nothing.
     foreach(module IN LISTS modules)

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace
 {
@@ -12,6 +13,11 @@ namespace
 // they are destroyed, so once the last processor is gone the table is empty
 // again and its static destruction (when a host unloads the plug-in) frees
 // nothing the framework's leak detector would miss.
+//
+// A file that is there but cannot be decoded is remembered too, so that later
+// sets do not decode a damaged picture again. That lasts while the table holds
+// some picture, that is while a set that found any lives, and ends with the
+// last of them. A missing file is not remembered: finding it missing is cheap.
 //
 // The lock is no cost worth counting (sets load once per processor), and some
 // hosts create and destroy processors on a thread that the framework does not
@@ -32,10 +38,14 @@ public:
         const auto key = file.getFullPathName();
         if (const auto found = images.find(key); found != images.end())
             return found->second;
+        if (unreadable.count(key) != 0)
+            return {};
 
         auto image = juce::ImageFileFormat::loadFrom(file);
         if (image.isValid())
             images.emplace(key, image);
+        else if (file.existsAsFile())
+            unreadable.insert(key);
         return image;
     }
 
@@ -51,6 +61,9 @@ public:
             else
                 ++it;
         }
+
+        if (images.empty())
+            unreadable.clear();
     }
 
 private:
@@ -58,6 +71,7 @@ private:
 
     std::mutex mutex;
     std::map<juce::String, juce::Image> images;
+    std::set<juce::String> unreadable;
 };
 
 juce::Image load(const juce::File& file)

@@ -15,7 +15,8 @@ using Filmstrip = std::array<juce::Image, 4>;
 // loaded while another set holds the same file shares that set's pixel data
 // (juce::Image is a shared reference), and nothing is read from disk for it.
 // Shared pixel data lives as long as some set holds it; the last set to let go
-// frees it.
+// frees it. A file that could not be decoded is not decoded again for later
+// sets while shared pictures live: they get a null image in its place.
 struct ImageSet
 {
     ImageSet() = default;

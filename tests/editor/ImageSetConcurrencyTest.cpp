@@ -1,6 +1,7 @@
 #include "TestPictures.h"
 
 #include "editor/ImageSet.h"
+#include "support/DamagedPictures.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ TEST(ImageSetConcurrency, SetsLoadAndReleaseOnSeveralThreadsAtOnce)
 {
     const auto folder = makeTemporaryFolder("grelvane-images-");
     writePictureSet(folder);
+    // One file that cannot be decoded: remembered and forgotten as sets come and go.
+    ASSERT_TRUE(damagePicture(folder.getChildFile("Filmstrips/Knob_10_q1.png"), PictureDamage::badChecksum));
 
     // One set keeps its base picture throughout: it must survive every
     // release, while the other pictures are decoded and freed again and again.
@@ -40,7 +43,8 @@ TEST(ImageSetConcurrency, SetsLoadAndReleaseOnSeveralThreadsAtOnce)
                     ImageSet set;
                     set.loadFromFolder(folder);
                     if (set.knobStrips[static_cast<std::size_t>(t)][1].getPixelAt(0, 0) !=
-                        frameColour(picture::knob(static_cast<std::size_t>(t)), 32))
+                            frameColour(picture::knob(static_cast<std::size_t>(t)), 32) ||
+                        !set.knobStrips[12][0].isNull())
                         ++wrong;
                 }
             });

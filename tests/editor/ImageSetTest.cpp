@@ -4,10 +4,12 @@
 #include "editor/ImageSet.h"
 #include "processor/KSGrelvaneAudioProcessor.h"
 #include "processor/ResourceFolder.h"
+#include "support/DamagedPictures.h"
 #include "support/TemporaryHome.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace grelvane::test;
@@ -114,6 +116,58 @@ TEST(ImageSet, MissingOrUnreadableFilesLeaveNullImagesAndCountAsLoaded)
         forEachImage(set, [&](const juce::String& member, const juce::Image& image)
                      { EXPECT_EQ(image.isNull(), c.expectNull(member)) << member; });
     }
+}
+
+// A damaged file decodes as a null image and the rest of the set as ever.
+// Sets loaded while pictures are shared take such a file as failed without
+// decoding it again (repaired meanwhile, it still gives nothing); once no set
+// holds pictures any more, the next set reads it afresh.
+TEST(ImageSet, DamagedFilesLeaveNullImagesAndAreNotDecodedAgainWhilePicturesAreShared)
+{
+    struct Case
+    {
+        PictureDamage damage;
+        const char* file;
+        const char* member;
+    };
+    const Case cases[] = {
+        {PictureDamage::badChecksum, "Filmstrips/Knob_7_q2.png", "knobStrips 3 q2"},
+        {PictureDamage::truncated, "Filmstrips/LED_Red.png", "ledRedImage"},
+        {PictureDamage::badFilter, "Shadows/Slider_3_q1.png", "sliderShadowStrips 1 q1"},
+    };
+
+    TemporaryFolder resources;
+    writePictureSet(resources.folder);
+    for (const auto& c : cases)
+        ASSERT_TRUE(damagePicture(resources.folder.getChildFile(c.file), c.damage)) << c.file;
+
+    const auto expectNullExactlyWhereDamaged = [&](const ImageSet& set)
+    {
+        EXPECT_TRUE(set.loaded);
+        forEachImage(set,
+                     [&](const juce::String& member, const juce::Image& image)
+                     {
+                         const bool damaged = std::any_of(std::begin(cases), std::end(cases),
+                                                          [&](const Case& c) { return member == c.member; });
+                         EXPECT_EQ(image.isNull(), damaged) << member;
+                     });
+    };
+
+    auto first = std::make_unique<ImageSet>();
+    first->loadFromFolder(resources.folder);
+    expectNullExactlyWhereDamaged(*first);
+    EXPECT_EQ(first->knobStrips[3][0].getPixelAt(0, 0), frameColour(picture::knob(3), 0));
+
+    writePictureSet(resources.folder);
+    auto second = std::make_unique<ImageSet>();
+    second->loadFromFolder(resources.folder);
+    expectNullExactlyWhereDamaged(*second);
+
+    first.reset();
+    second.reset();
+    ImageSet third;
+    third.loadFromFolder(resources.folder);
+    expectWholeSet(third);
 }
 
 TEST(ImageSet, DecodedPicturesAreSharedUntilTheLastHolderLetsGo)

@@ -3,6 +3,7 @@
 // them, what the screen shows, closing and reopening, closing while learning
 // and closing while notifications are on their way.
 
+#include "support/DamagedPictures.h"
 #include "support/LogFilter.h"
 #include "support/MessageLoop.h"
 #include "tools/host/EditorWindow.h"
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 using namespace grelvane::host;
 using grelvane::test::runMessageLoopFor;
@@ -224,6 +226,63 @@ TEST_F(Vst3EditorWindow, OpensAgainWithoutReadingAnyPicture)
         EXPECT_LE(largestDifference(first, second, {0, 0, 120, 60}), 2);
         EXPECT_LE(largestDifference(first, second, {518, 306, 84, 84}), 2);
     }
+    folder.deleteRecursively();
+}
+
+// Damaged pictures in the install: the window opens all the same and shows
+// just what it shows with those files missing, every other picture included.
+// A host built on the framework asks first whether there is an editor, which
+// makes the view and so reads the pictures.
+TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("grelvane-bundle-copy", "", false);
+    const auto copy = folder.getChildFile(bundle.getFileName());
+    ASSERT_TRUE(bundle.copyDirectoryTo(copy));
+    const auto filmstrips = copy.getChildFile("Contents/Resources/Filmstrips");
+
+    // Each the quarter its knob shows at the defaults.
+    using grelvane::test::PictureDamage;
+    const std::pair<PictureDamage, const char*> damaged[] = {
+        {PictureDamage::badChecksum, "Knob_Tone_q3.png"},
+        {PictureDamage::truncated, "Knob_LowCut_q1.png"},
+        {PictureDamage::badFilter, "Knob_HighCut_q4.png"},
+        {PictureDamage::wrongSize, "Knob_Oversample_q3.png"},
+    };
+    for (const auto& [damage, name] : damaged)
+        ASSERT_TRUE(grelvane::test::damagePicture(filmstrips.getChildFile(name), damage)) << name;
+
+    const auto show = [&]
+    {
+        const auto plugin = loadPlugin(copy);
+        if (plugin == nullptr)
+            return juce::Image();
+        EXPECT_TRUE(plugin->getInstance().hasEditor());
+        const auto window = openWindow(*plugin);
+        return window != nullptr ? captureWhenDrawn(*window) : juce::Image();
+    };
+
+    const auto withDamaged = show();
+    ASSERT_TRUE(showsThePictures(withDamaged));
+
+    for (const auto& [damage, name] : damaged)
+        if (damage != PictureDamage::wrongSize)
+        {
+            ASSERT_TRUE(filmstrips.getChildFile(name).deleteFile());
+        }
+    const auto withMissing = show();
+    ASSERT_TRUE(showsThePictures(withMissing));
+    ASSERT_EQ(withDamaged.getBounds(), withMissing.getBounds());
+    // The rows of pictures between the module screens, whose curves move on
+    // their own (design units, 1080 high).
+    const int width = withDamaged.getWidth();
+    const int height = withDamaged.getHeight();
+    for (const auto& [top, bottom] : {std::pair{190, 425}, std::pair{540, 740}, std::pair{845, 1080}})
+    {
+        const juce::Rectangle<int> band{0, top * height / 1080, width, (bottom - top) * height / 1080};
+        EXPECT_LE(largestDifference(withDamaged, withMissing, band), 2) << "rows from " << top;
+    }
+
     folder.deleteRecursively();
 }
 

@@ -1,0 +1,127 @@
+#include "support/DamagedPictures.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace grelvane::test
+{
+namespace
+{
+// A PNG file is its signature, then chunks: length, type, data, checksum.
+constexpr std::size_t signatureSize = 8;
+
+struct Chunk
+{
+    std::size_t offset; // of its length field in the file
+    juce::String type;
+    juce::MemoryBlock data;
+};
+
+bool split(const juce::MemoryBlock& file, std::vector<Chunk>& chunks)
+{
+    const auto* bytes = static_cast<const juce::uint8*>(file.getData());
+    std::size_t at = signatureSize;
+    while (at + 12 <= file.getSize())
+    {
+        const auto size = static_cast<std::size_t>(juce::ByteOrder::bigEndianInt(bytes + at));
+        if (at + 12 + size > file.getSize())
+            return false;
+        chunks.push_back({at, juce::String(reinterpret_cast<const char*>(bytes + at + 4), 4),
+                          juce::MemoryBlock(bytes + at + 8, size)});
+        at += 12 + size;
+    }
+    return file.getSize() > signatureSize && at == file.getSize();
+}
+
+void write(juce::MemoryOutputStream& out, const juce::String& type, const juce::MemoryBlock& data)
+{
+    juce::MemoryBlock typeAndData(type.toRawUTF8(), 4);
+    typeAndData.append(data.getData(), data.getSize());
+    out.writeIntBigEndian(static_cast<int>(data.getSize()));
+    out.write(typeAndData.getData(), typeAndData.getSize());
+    out.writeIntBigEndian(static_cast<int>(crc32(0, static_cast<const Bytef*>(typeAndData.getData()),
+                                                 static_cast<uInt>(typeAndData.getSize()))));
+}
+
+// The file with its image data in one chunk, where the first row's filter
+// number is out of range.
+bool writeWithBadFilter(juce::MemoryOutputStream& out, const juce::MemoryBlock& file,
+                        const std::vector<Chunk>& chunks)
+{
+    juce::MemoryBlock compressed;
+    for (const auto& chunk : chunks)
+        if (chunk.type == "IDAT")
+            compressed.append(chunk.data.getData(), chunk.data.getSize());
+    juce::MemoryInputStream compressedStream(compressed, false);
+    juce::GZIPDecompressorInputStream inflater(compressedStream);
+    juce::MemoryBlock rows;
+    if (inflater.readIntoMemoryBlock(rows) == 0)
+        return false;
+    rows[0] = static_cast<char>(0xff);
+
+    juce::MemoryBlock recompressed;
+    {
+        juce::MemoryOutputStream deflated(recompressed, false);
+        juce::GZIPCompressorOutputStream deflater(deflated);
+        deflater.write(rows.getData(), rows.getSize());
+    }
+
+    out.write(file.getData(), signatureSize);
+    bool dataWritten = false;
+    for (const auto& chunk : chunks)
+    {
+        if (chunk.type != "IDAT")
+            write(out, chunk.type, chunk.data);
+        else if (!dataWritten)
+            write(out, "IDAT", recompressed);
+        dataWritten = dataWritten || chunk.type == "IDAT";
+    }
+    return true;
+}
+} // namespace
+
+bool damagePicture(const juce::File& file, PictureDamage damage)
+{
+    juce::MemoryBlock original;
+    std::vector<Chunk> chunks;
+    if (!file.loadFileAsData(original) || !split(original, chunks))
+        return false;
+    const auto firstData =
+        std::find_if(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.type == "IDAT"; });
+    if (firstData == chunks.end())
+        return false;
+    const auto dataStart = firstData->offset + 8;
+    const auto dataSize = firstData->data.getSize();
+
+    juce::MemoryBlock damaged;
+    juce::MemoryOutputStream out(damaged, false);
+    switch (damage)
+    {
+        case PictureDamage::badChecksum:
+            static_cast<juce::uint8*>(original.getData())[dataStart + dataSize + 3] ^= 0x01;
+            out.write(original.getData(), original.getSize());
+            break;
+        case PictureDamage::truncated:
+            out.write(original.getData(), dataStart + dataSize / 2);
+            break;
+        case PictureDamage::badFilter:
+            if (!writeWithBadFilter(out, original, chunks))
+                return false;
+            break;
+        case PictureDamage::wrongSize:
+        {
+            juce::Image other(juce::Image::ARGB, 10, 3, false);
+            other.clear(other.getBounds(), juce::Colours::grey);
+            if (!juce::PNGImageFormat().writeImageToStream(other, out))
+                return false;
+            break;
+        }
+    }
+    out.flush();
+    return file.replaceWithData(damaged.getData(), damaged.getSize());
+}
+} // namespace grelvane::test
