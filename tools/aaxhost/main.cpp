@@ -99,21 +99,25 @@ bool closeWindowWithDialogOpen(AaxInstance& instance, host::PresetDialog dialog)
 {
     juce::String message;
     auto window = HostWindow::open(instance, message);
-    if (window == nullptr || !window->waitUntilShown(10000))
-        fail(window == nullptr ? message : juce::String("the editor did not show"));
+    if (window == nullptr)
+        fail(message);
     AAX_ViewSize size{};
     if (!window->editor().querySize(size))
         fail("the editor has no size");
+    const int width = juce::roundToInt(size.horizontal), height = juce::roundToInt(size.vertical);
+    if (!host::waitWhileDispatching([&] { return host::showsTheEditor(window->capture(), width, height); },
+                                    host::editorShowTimeoutMs))
+        fail("the editor did not show");
+
     const auto click = [&window](juce::Point<int> p)
     { return host::screen::click(window->nativeWindow(), p.x, p.y); };
-    if (!host::openPresetDialog(click, juce::roundToInt(size.horizontal), juce::roundToInt(size.vertical),
-                                dialog, message))
+    if (!host::openPresetDialog(click, width, height, dialog, message))
         fail(message);
     std::cout << "opened the " << host::titleOf(dialog) << " dialog\n";
 
     window.reset();
     const bool closed =
-        host::waitWhileDispatching([dialog] { return !host::isPresetDialogShown(dialog); }, 2000);
+        host::waitWhileDispatching([dialog] { return !host::isPresetDialogShown(dialog); }, 10000);
     std::cout << "closed the window: " << (closed ? "the dialog closed with it" : "the dialog is STILL OPEN")
               << '\n';
     return closed;

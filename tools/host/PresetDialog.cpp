@@ -20,6 +20,10 @@ juce::Point<int> buttonCentre(design::TaskbarSlot slot, int width, int height)
             juce::roundToInt((bar.y + bar.h / 2.0f) * sy)};
 }
 
+// How long one attempt to open a dialog may take: generous, for the sanitizer
+// builds on a busy machine; each wait ends as soon as its step is done.
+constexpr int attemptTimeoutMs = 15000;
+
 juce::Colour pixelAt(const screen::Pixels& screenPixels, int x, int y)
 {
     return juce::Colour(screenPixels.argb[static_cast<std::size_t>(y * screenPixels.width + x)]);
@@ -90,39 +94,60 @@ bool isPresetDialogShown(PresetDialog dialog)
     return screen::isWindowShown(titleOf(dialog).toStdString());
 }
 
+bool showsTheEditor(const juce::Image& shown, int width, int height)
+{
+    if (!shown.isValid() || shown.getWidth() != width || shown.getHeight() != height)
+        return false;
+    int lit = 0, all = 0;
+    for (int y = 0; y < height; y += 4)
+        for (int x = 0; x < width; x += 4, ++all)
+            lit += shown.getPixelAt(x, y).getPerceivedBrightness() > 0.08f ? 1 : 0;
+    return lit * 2 > all;
+}
+
 bool openPresetDialog(const std::function<bool(juce::Point<int>)>& clickWindow, int width, int height,
                       PresetDialog dialog, juce::String& error)
 {
     const auto button = dialog == PresetDialog::save ? design::taskbarSaveSlot : design::taskbarMenuSlot;
-    if (!clickWindow(buttonCentre(button, width, height)))
-    {
-        error = "cannot click the window";
-        return false;
-    }
 
-    if (dialog == PresetDialog::load)
+    // On a busy machine the framework's menu now and then loses a click made
+    // this way (it closes at once when its process does not seem to hold the
+    // focus yet): the user tries again, and so do we.
+    for (int attempt = 0; attempt < 5; ++attempt)
     {
-        std::optional<juce::Point<int>> item;
-        if (!waitWhileDispatching(
-                [&]
-                {
-                    screen::Pixels shown;
-                    item = screen::captureScreen(shown) ? loadPresetItem(shown) : std::nullopt;
-                    return item.has_value();
-                },
-                10000))
+        if (isPresetDialogShown(dialog))
+            return true;
+        if (!clickWindow(buttonCentre(button, width, height)))
         {
-            error = "the options menu did not show";
+            error = "cannot click the window";
             return false;
         }
-        screen::click(0, item->x, item->y);
+
+        if (dialog == PresetDialog::load)
+        {
+            std::optional<juce::Point<int>> item;
+            if (!waitWhileDispatching(
+                    [&]
+                    {
+                        screen::Pixels shown;
+                        item = screen::captureScreen(shown) ? loadPresetItem(shown) : std::nullopt;
+                        return item.has_value();
+                    },
+                    attemptTimeoutMs))
+                continue;
+
+            // The framework's menus take no click in their first quarter second.
+            const auto shownAt = juce::Time::getMillisecondCounterHiRes();
+            waitWhileDispatching(
+                [shownAt] { return juce::Time::getMillisecondCounterHiRes() > shownAt + 300.0; }, 1000);
+            screen::click(0, item->x, item->y);
+        }
+
+        if (waitWhileDispatching([dialog] { return isPresetDialogShown(dialog); }, attemptTimeoutMs))
+            return true;
     }
 
-    if (!waitWhileDispatching([dialog] { return isPresetDialogShown(dialog); }, 10000))
-    {
-        error = "the " + titleOf(dialog) + " dialog did not show";
-        return false;
-    }
-    return true;
+    error = "the " + titleOf(dialog) + " dialog did not show";
+    return false;
 }
 } // namespace grelvane::host

@@ -32,6 +32,14 @@ bool openPresetDialog(const std::function<bool(juce::Point<int>)>& clickWindow, 
 // Whether the dialog shows on the screen now.
 bool isPresetDialogShown(PresetDialog dialog);
 
+// Whether what the screen shows of the plug-in's window is the editor at its
+// size, drawn: its faceplate lights most of it. Clicks wait for this.
+bool showsTheEditor(const juce::Image& shown, int width, int height);
+
+// How long the editor may take to show: generous, for the sanitizer builds on
+// a busy machine; the wait ends as soon as it shows.
+constexpr int editorShowTimeoutMs = 60000;
+
 // Runs the host's message loop until done() holds or the time is up; returns done().
 bool waitWhileDispatching(const std::function<bool()>& done, int timeoutMs);
 } // namespace grelvane::host

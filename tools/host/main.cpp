@@ -226,18 +226,6 @@ int runFromAudioThread(HostedPlugin& plugin, juce::AudioBuffer<float>& audio, co
     return status;
 }
 
-// The window shows the plug-in's pictures: its faceplate lights most of it.
-bool showsThePlugin(const juce::Image& shown)
-{
-    if (!shown.isValid())
-        return false;
-    int lit = 0, all = 0;
-    for (int y = 0; y < shown.getHeight(); y += 4)
-        for (int x = 0; x < shown.getWidth(); x += 4, ++all)
-            lit += shown.getPixelAt(x, y).getPerceivedBrightness() > 0.08f ? 1 : 0;
-    return lit * 2 > all;
-}
-
 // Opens the dialog in the plug-in's window and closes the window; true when
 // the dialog closed with it.
 bool closeWindowWithDialogOpen(HostedPlugin& plugin, PresetDialog dialog)
@@ -246,15 +234,16 @@ bool closeWindowWithDialogOpen(HostedPlugin& plugin, PresetDialog dialog)
     auto window = EditorWindow::open(plugin, error);
     if (window == nullptr)
         fail(error);
-    if (!waitWhileDispatching([&] { return showsThePlugin(window->capture()); }, 10000))
+    const int width = window->getWidth(), height = window->getHeight();
+    if (!waitWhileDispatching([&] { return showsTheEditor(window->capture(), width, height); },
+                              editorShowTimeoutMs))
         fail("the editor did not show");
-    if (!openPresetDialog([&](juce::Point<int> p) { return window->click(p); }, window->getWidth(),
-                          window->getHeight(), dialog, error))
+    if (!openPresetDialog([&](juce::Point<int> p) { return window->click(p); }, width, height, dialog, error))
         fail(error);
     std::cout << "opened the " << titleOf(dialog) << " dialog\n";
 
     window.reset();
-    const bool closed = waitWhileDispatching([dialog] { return !isPresetDialogShown(dialog); }, 2000);
+    const bool closed = waitWhileDispatching([dialog] { return !isPresetDialogShown(dialog); }, 10000);
     std::cout << "closed the window: " << (closed ? "the dialog closed with it" : "the dialog is STILL OPEN")
               << '\n';
     return closed;
