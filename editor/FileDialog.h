@@ -26,8 +26,9 @@ struct FileDialogOptions
 
 // One file dialog. launch shows it and returns at once; onComplete then runs
 // once, on the message thread, with the chosen file or File() when the user
-// cancelled. The dialog lets go of onComplete once it has called it, so a
-// completion may keep its own dialog alive until it is done.
+// cancelled. Deleting a dialog that is still open closes it, and onComplete
+// then never runs: whoever shows a dialog owns it until it completes, so that
+// the dialog cannot outlive what it was shown for.
 class FileDialog
 {
 public:

@@ -55,6 +55,11 @@ TaskbarComponent::TaskbarComponent(KSGrelvaneAudioProcessor& processor,
 
 TaskbarComponent::~TaskbarComponent()
 {
+    // A dialog still open closes with the window, unanswered: nothing chosen
+    // in it afterwards could be saved or loaded, and it must not outlive the
+    // plug-in's framework, which may shut down once the window is gone.
+    openDialogs.clear();
+
     // The framework closes no menu whose owner goes away, and an open one
     // would go on drawing with our look-and-feel. It offers no way to close
     // one menu alone: like a combo box with its list open, close them all.
@@ -164,22 +169,37 @@ void TaskbarComponent::showSaveDialog()
 
 void TaskbarComponent::launchFileDialog(const grelvane::FileDialogOptions& options, FileStep step)
 {
-    const auto dialog = fileDialogFactory != nullptr ? fileDialogFactory(options) : nullptr;
+    auto dialog = fileDialogFactory != nullptr ? fileDialogFactory(options) : nullptr;
     if (dialog == nullptr)
         return;
 
-    // The pending calls own the dialog, so it outlives a bar closed meanwhile;
-    // it goes with the posted step.
+    // Owned by the bar while it is open, so a completion always finds the bar
+    // there. Once it completes, the posted step takes it over and it goes with
+    // that step, which does nothing when the bar has closed meanwhile.
+    openDialogs.push_back(dialog);
     dialog->launch(
-        [dialog, bar = juce::Component::SafePointer<TaskbarComponent>(this), step](const juce::File& result)
+        [this, opened = dialog.get(), step](const juce::File& result)
         {
             juce::MessageManager::callAsync(
-                [dialog, bar, step, result]
+                [bar = juce::Component::SafePointer<TaskbarComponent>(this), done = takeOpenDialog(opened),
+                 step, result]
                 {
                     if (auto* owner = bar.getComponent())
                         (owner->*step)(result);
                 });
         });
+}
+
+std::shared_ptr<grelvane::FileDialog> TaskbarComponent::takeOpenDialog(const grelvane::FileDialog* dialog)
+{
+    const auto found = std::find_if(openDialogs.begin(), openDialogs.end(),
+                                    [dialog](const auto& open) { return open.get() == dialog; });
+    if (found == openDialogs.end())
+        return nullptr;
+
+    auto taken = std::move(*found);
+    openDialogs.erase(found);
+    return taken;
 }
 
 void TaskbarComponent::finishLoad(const juce::File& file)

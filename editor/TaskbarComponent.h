@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The preset bar: options menu, save, the preset box and previous / next. Its
 // buttons and the box body are invisible over the window's picture; only the
@@ -15,7 +16,8 @@
 // manager, except the two MIDI items of the options menu, which call back.
 //
 // Message thread only. Menu choices and dialog results are handled one message
-// later; a handler that arrives after the bar is gone does nothing.
+// later; a handler that arrives after the bar is gone does nothing. The bar
+// owns the file dialogs it opens: closing the window closes them unanswered.
 class TaskbarComponent : public juce::Component
 {
 public:
@@ -66,6 +68,7 @@ private:
 
     void addButton(juce::Button& button, std::function<void()> onClick);
     void launchFileDialog(const grelvane::FileDialogOptions& options, FileStep step);
+    std::shared_ptr<grelvane::FileDialog> takeOpenDialog(const grelvane::FileDialog* dialog);
     void finishLoad(const juce::File& file);
     void finishSave(const juce::File& file);
 
@@ -84,6 +87,8 @@ private:
     // Options menus shown and not yet closed (a new one may open before the
     // last one's closing has been delivered).
     int openOptionsMenus = 0;
+    // File dialogs shown and not yet completed.
+    std::vector<std::shared_ptr<grelvane::FileDialog>> openDialogs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TaskbarComponent)
 };

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <stdexcept>
 #include <thread>
 
 using namespace grelvane;
@@ -29,6 +34,59 @@ juce::Rectangle<float> rf(float x, float y, float w, float h)
 {
     return {x, y, w, h};
 }
+
+// Pages of memory that nothing may read or write once sealed. Whatever touches
+// them then faults, in every build, with a message that says so.
+class SealableMemory
+{
+public:
+    explicit SealableMemory(std::size_t bytes)
+        : size(bytes)
+        , base(mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))
+    {
+        if (base == MAP_FAILED)
+            throw std::runtime_error("no memory to seal");
+    }
+
+    ~SealableMemory()
+    {
+        if (sealed != nullptr)
+            sigaction(SIGSEGV, &previous, nullptr);
+        sealed = nullptr;
+        munmap(base, size);
+    }
+
+    void* get() const noexcept { return base; }
+
+    void seal()
+    {
+        sealed = this;
+        struct sigaction onFault = {};
+        onFault.sa_sigaction = reportTouch;
+        onFault.sa_flags = SA_SIGINFO;
+        sigaction(SIGSEGV, &onFault, &previous);
+        mprotect(base, size, PROT_NONE);
+    }
+
+private:
+    // Says what happened, then lets the fault take its usual course.
+    static void reportTouch(int, siginfo_t* info, void*)
+    {
+        const auto* at = static_cast<const char*>(info->si_addr);
+        const auto* start = static_cast<const char*>(sealed->base);
+        if (at >= start && at < start + sealed->size)
+        {
+            static const char message[] = "\nFAILED: a call reached the window after it had closed\n";
+            [[maybe_unused]] const auto written = write(STDERR_FILENO, message, sizeof(message) - 1);
+        }
+        sigaction(SIGSEGV, &sealed->previous, nullptr);
+    }
+
+    static inline SealableMemory* sealed = nullptr;
+    std::size_t size;
+    void* base;
+    struct sigaction previous = {};
+};
 } // namespace
 
 // Every child at every size the window takes: scaled and rounded per value,
@@ -614,20 +672,42 @@ TEST(Editor, ClosingTheWindowWhileLearningEndsTheProcedure)
     EXPECT_EQ(plainValue(w.processor, "m1drive"), 24.0f);
 }
 
-// Notifications still on their way when the window closes do nothing.
+// Notifications still on their way when the window closes, and changes the
+// host makes after it closed, do nothing: the parameters keep what was set,
+// no window or overlay shows, and nothing reads the closed window. It is
+// built in memory that is sealed once it has closed, so any late call into it
+// faults in every build.
 TEST(Editor, NotificationsPendingAtCloseDoNothing)
 {
-    for (int round = 0; round < 20; ++round)
-    {
-        EditorWindow w(Shown::yes);
-        setPlain(w.processor, "m1lo", 100.0f + static_cast<float>(round)); // posted to the next turn
-        std::thread host([&] { setPlain(w.processor, "m2mix", static_cast<float>(round)); });
-        host.join();
-        w->startMidiLearn();
-        w.processor.midiLearn.cancelLearning(); // its notice is posted too
-        w.editor.reset();
-        runMessageLoopFor(5);
-    }
+    KSGrelvaneAudioProcessor p;
+    p.prepareToPlay(48000.0, 512);
+    const int desktopWindows = juce::Desktop::getInstance().getNumComponents();
+
+    SealableMemory memory(sizeof(KSGrelvaneAudioProcessorEditor));
+    auto* window = new (memory.get()) KSGrelvaneAudioProcessorEditor(p, p.parameters);
+    window->addToDesktop(0);
+    window->setVisible(true);
+
+    // Changes of the message thread are handled on its next turn, those of
+    // other threads on the next tick; the overlay's closing is posted too.
+    setPlain(p, "m1lo", 400.0f);
+    std::thread host([&] { setPlain(p, "m2mix", 30.0f); });
+    host.join();
+    window->startMidiLearn();
+    p.midiLearn.cancelLearning();
+
+    window->~KSGrelvaneAudioProcessorEditor();
+    memory.seal();
+
+    setPlain(p, "m1hi", 9000.0f);
+    std::thread lateHost([&] { setPlain(p, "m3var", 2.0f); });
+    lateHost.join();
+    const auto values = allPlainValues(p);
+
+    runMessageLoopFor(4 * KSGrelvaneAudioProcessorEditor::timerPeriodMs);
+    EXPECT_EQ(allPlainValues(p), values);
+    EXPECT_EQ(p.midiLearn.learnState, MidiLearnManager::Idle);
+    EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), desktopWindows);
 }
 
 // The spectrum places its bins with the processor's rate of the moment.

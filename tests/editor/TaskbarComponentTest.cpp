@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 
@@ -68,7 +69,8 @@ void writeBytes(const juce::File& file, const std::string& bytes)
 }
 
 // Stands in for the system's file dialogs: records what was asked and
-// completes when the test says so.
+// completes when the test says so. A dialog deleted while open is closed:
+// it never completes.
 class FakeFileDialogs
 {
 public:
@@ -76,6 +78,7 @@ public:
     {
         grelvane::FileDialogOptions options;
         std::function<void(const juce::File&)> complete;
+        const grelvane::FileDialog* dialog;
     };
 
     grelvane::FileDialogFactory factory()
@@ -107,12 +110,18 @@ private:
         {
             ++dialogs.alive;
         }
-        ~Dialog() override { --dialogs.alive; }
+        ~Dialog() override
+        {
+            --dialogs.alive;
+            auto& open = dialogs.open;
+            open.erase(std::remove_if(open.begin(), open.end(), [this](auto& r) { return r.dialog == this; }),
+                       open.end());
+        }
 
         void launch(std::function<void(const juce::File&)> onComplete) override
         {
             ++dialogs.launched;
-            dialogs.open.push_back({options, std::move(onComplete)});
+            dialogs.open.push_back({options, std::move(onComplete), this});
         }
 
     private:
@@ -132,10 +141,10 @@ protected:
 
     void TearDown() override
     {
-        // Every dialog must be finished: an open one keeps itself alive.
-        while (!dialogs.open.empty())
-            dialogs.complete({});
-        runMessageLoopUntil([this] { return dialogs.alive == 0; });
+        // Closing the bar closes any dialog still open; steps already posted
+        // run, do nothing and let theirs go.
+        bar.reset();
+        EXPECT_TRUE(runMessageLoopUntil([this] { return dialogs.alive == 0; }));
         folder.deleteRecursively();
     }
 
@@ -503,7 +512,8 @@ TEST_F(TaskbarTest, OptionsMenuItemsAndWebPages)
 
 // The host may close the window while a dialog, the menu or a posted step is
 // still pending; none of them may reach the bar afterwards (the sanitizer
-// build checks that nothing touches freed memory).
+// build checks that nothing touches freed memory). An open dialog closes with
+// the bar, unanswered.
 juce::Component* findMenuWindow()
 {
     auto& desktop = juce::Desktop::getInstance();
@@ -513,7 +523,7 @@ juce::Component* findMenuWindow()
     return nullptr;
 }
 
-TEST_F(TaskbarTest, DialogsFinishingAfterTheBarIsGoneDoNothing)
+TEST_F(TaskbarTest, DialogsCloseWithTheBarAndStepsPostedBeforeDoNothing)
 {
     const auto valid = folder.getChildFile("Valid.grv");
     bar->getPresetManager().saveToFile(valid);
@@ -521,10 +531,13 @@ TEST_F(TaskbarTest, DialogsFinishingAfterTheBarIsGoneDoNothing)
     const auto before = allPlainValues(processor);
     const auto saveTarget = folder.getChildFile("Late.grv");
 
-    // Closed with the dialog still open.
+    // Closed with both dialogs still open.
     bar->showLoadDialog();
+    bar->showSaveDialog();
+    ASSERT_EQ(dialogs.alive, 2);
     bar.reset();
-    finishDialog(valid);
+    EXPECT_EQ(dialogs.alive, 0);
+    EXPECT_TRUE(dialogs.open.empty());
 
     // Closed after the dialog finished, with its step posted but not yet run.
     bar = makeBar();
@@ -677,11 +690,8 @@ TEST_F(TaskbarTest, TheSystemSaveDialogAsksBeforeItReturnsAnExistingFile)
     options.warnAboutOverwriting = true;
 
     std::optional<juce::File> result;
-    {
-        // Kept alive by its own pending completion, as the bar does.
-        const auto dialog = grelvane::makeSystemFileDialog(options);
-        dialog->launch([dialog, &result](const juce::File& chosen) { result = chosen; });
-    }
+    const auto dialog = grelvane::makeSystemFileDialog(options);
+    dialog->launch([&result](const juce::File& chosen) { result = chosen; });
 
     juce::FileChooserDialogBox* window = nullptr;
     ASSERT_TRUE(runMessageLoopUntil(
@@ -718,15 +728,13 @@ TEST_F(TaskbarTest, TheSystemLoadDialogCompletesWithNoFileWhenCancelled)
     if (!haveDisplay())
         GTEST_SKIP() << "no display";
 
+    grelvane::FileDialogOptions options;
+    options.title = "Load Preset";
+    options.initialLocation = folder;
+    options.pattern = "*.grv";
     std::optional<juce::File> result;
-    {
-        grelvane::FileDialogOptions options;
-        options.title = "Load Preset";
-        options.initialLocation = folder;
-        options.pattern = "*.grv";
-        const auto dialog = grelvane::makeSystemFileDialog(options);
-        dialog->launch([dialog, &result](const juce::File& chosen) { result = chosen; });
-    }
+    const auto dialog = grelvane::makeSystemFileDialog(options);
+    dialog->launch([&result](const juce::File& chosen) { result = chosen; });
 
     juce::FileChooserDialogBox* window = nullptr;
     ASSERT_TRUE(runMessageLoopUntil(
@@ -737,5 +745,46 @@ TEST_F(TaskbarTest, TheSystemLoadDialogCompletesWithNoFileWhenCancelled)
     cancel->triggerClick();
     ASSERT_TRUE(runMessageLoopUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, juce::File());
+}
+
+// The window owns its dialogs: closed while the system's dialog is open, with
+// a file already picked in it, it takes the dialog along, and that file is
+// neither saved nor loaded.
+TEST_F(TaskbarTest, ClosingTheBarClosesItsOpenSystemDialogUnanswered)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    const auto preset = folder.getChildFile("Preset.grv");
+    bar->getPresetManager().saveToFile(preset);
+
+    for (const bool saving : {true, false})
+    {
+        SCOPED_TRACE(saving ? "save" : "load");
+        bar = makeBar();
+        bar->setFileDialogFactory(grelvane::makeSystemFileDialog);
+        changeEveryParameter(processor, saving ? 0.2f : 0.4f);
+        const auto before = allPlainValues(processor);
+
+        if (saving)
+            bar->getSaveButton().triggerClick();
+        else
+            pick(1); // "Load Custom Preset..."
+
+        juce::FileChooserDialogBox* window = nullptr;
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] { return (window = findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; }));
+        EXPECT_EQ(window->getName(), juce::String(saving ? "Save Preset" : "Load Preset"));
+        auto* browser = findChild<juce::FileBrowserComponent>(*window, [](auto&) { return true; });
+        ASSERT_NE(browser, nullptr);
+        browser->setFileName(saving ? "Typed.grv" : preset.getFileName());
+
+        bar.reset();
+        EXPECT_EQ(findOnDesktop<juce::FileChooserDialogBox>(), nullptr) << "the dialog outlived its window";
+        runMessageLoopFor(50);
+        EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_EQ(allPlainValues(processor), before);
+        EXPECT_FALSE(folder.getChildFile("Typed.grv").exists());
+    }
 }
 } // namespace

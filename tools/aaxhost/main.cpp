@@ -7,7 +7,9 @@
 #include "tools/aaxhost/AaxSession.h"
 #include "tools/host/CommandLine.h"
 #include "tools/host/EditorWindow.h"
+#include "tools/host/PresetDialog.h"
 #include "tools/host/Rendering.h"
+#include "tools/host/ScreenAccess.h"
 
 #include <iostream>
 
@@ -36,13 +38,20 @@ constexpr const char* usage = R"(usage: grelvane_aax_host <plugin.aaxplugin> [op
   --save-state FILE      save the plug-in's chunks to FILE at the end
   --screenshot FILE.png  show the editor in a window and save what the screen
                          shows of it (needs an X display)
+  --close-with-dialog save|load
+                         at the end, show the editor in a window (needs an X
+                         display), open its Save Preset or Load Preset dialog
+                         there, close the window with the dialog still open and
+                         remove the plug-in, as a user who closes the session does
 
-Prints the latency, the output's peak and the number of parameters.
+Prints the latency, the output's peak and the number of parameters. Exits with
+4 when a dialog stayed open after its window closed.
 )";
 
 struct Options : host::CommonOptions
 {
     juce::File reference, screenshot;
+    std::optional<host::PresetDialog> closeWithDialog;
 };
 
 Options parse(const juce::StringArray& args)
@@ -60,6 +69,12 @@ Options parse(const juce::StringArray& args)
             options.reference = arguments.file();
         else if (arg == "--screenshot")
             options.screenshot = arguments.file();
+        else if (arg == "--close-with-dialog")
+        {
+            options.closeWithDialog = host::presetDialogFromName(arguments.value());
+            if (!options.closeWithDialog)
+                fail("--close-with-dialog takes save or load");
+        }
         else
             arguments.unknown();
     }
@@ -78,6 +93,36 @@ void printParameters(const AaxInstance& instance)
                   << (p.automatable ? "\tautomatable" : "\tnot automatable") << '\n';
 }
 
+// Opens the dialog in the editor's window and closes the window; true when
+// the dialog closed with it.
+bool closeWindowWithDialogOpen(AaxInstance& instance, host::PresetDialog dialog)
+{
+    juce::String message;
+    auto window = HostWindow::open(instance, message);
+    if (window == nullptr)
+        fail(message);
+    AAX_ViewSize size{};
+    if (!window->editor().querySize(size))
+        fail("the editor has no size");
+    const int width = juce::roundToInt(size.horizontal), height = juce::roundToInt(size.vertical);
+    if (!host::waitWhileDispatching([&] { return host::showsTheEditor(window->capture(), width, height); },
+                                    host::editorShowTimeoutMs))
+        fail("the editor did not show");
+
+    const auto click = [&window](juce::Point<int> p)
+    { return host::screen::click(window->nativeWindow(), p.x, p.y); };
+    if (!host::openPresetDialog(click, width, height, dialog, message))
+        fail(message);
+    std::cout << "opened the " << host::titleOf(dialog) << " dialog\n";
+
+    window.reset();
+    const bool closed =
+        host::waitWhileDispatching([dialog] { return !host::isPresetDialogShown(dialog); }, 10000);
+    std::cout << "closed the window: " << (closed ? "the dialog closed with it" : "the dialog is STILL OPEN")
+              << '\n';
+    return closed;
+}
+
 int run(const Options& options)
 {
     std::string error;
@@ -94,6 +139,7 @@ int run(const Options& options)
     juce::String message;
 
     int parameters = 0;
+    bool dialogClosed = true;
     {
         auto instance = AaxInstance::create(*module, rate, channels, error);
         if (instance == nullptr)
@@ -170,11 +216,18 @@ int run(const Options& options)
                 fail(message);
             std::cout << "wrote " << options.screenshot.getFullPathName() << '\n';
         }
+        if (options.closeWithDialog)
+            dialogClosed = closeWindowWithDialogOpen(*instance, *options.closeWithDialog);
     }
     std::cout << parameters << " parameters\n";
     if (module->liveObjects() != 0)
         fail("objects of the plug-in still alive after the instance went");
-    return 0;
+    if (options.closeWithDialog)
+    {
+        module.reset();
+        std::cout << "removed the plug-in\n";
+    }
+    return dialogClosed ? 0 : 4;
 }
 } // namespace
 

@@ -81,6 +81,36 @@ bool captureArea(Display* d, int x, int y, int width, int height, Pixels& result
     return true;
 }
 
+// A viewable window with that title at or below window.
+bool findShownWindow(Display* d, Window window, const std::string& title, int depth)
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(d, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return false;
+
+    XTextProperty name{};
+    if (XGetWMName(d, window, &name) != 0 && name.value != nullptr)
+    {
+        const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
+        XFree(name.value);
+        if (text == title)
+            return true;
+    }
+
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (depth == 0 || XQueryTree(d, window, &root, &parent, &children, &count) == 0)
+        return false;
+
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = findShownWindow(d, children[i], title, depth - 1);
+    if (children != nullptr)
+        XFree(children);
+    return found;
+}
+
 std::atomic<int> numErrors{0};
 
 // Counted only: without a window manager the framework asks for properties
@@ -147,5 +177,13 @@ bool click(unsigned long window, int x, int y)
     XTestFakeButtonEvent(d.get(), 1, False, CurrentTime);
     XSync(d.get(), False);
     return true;
+}
+
+bool isWindowShown(const std::string& title)
+{
+    const auto d = openDisplay();
+    // A window manager puts each top-level window into a frame of its own: a
+    // few levels below the root are enough.
+    return d != nullptr && findShownWindow(d.get(), DefaultRootWindow(d.get()), title, 3);
 }
 } // namespace grelvane::host::screen

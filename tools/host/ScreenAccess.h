@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // The X display as a user meets it: what the screen shows and the mouse. Kept
@@ -35,4 +36,8 @@ bool captureScreen(Pixels& result);
 // the X server as if the user's mouse had done it: the pointer moves there,
 // presses and releases.
 bool click(unsigned long window, int x, int y);
+
+// Whether a window with this title shows on the screen, whichever program or
+// library made it (a plug-in's dialogs are windows of their own).
+bool isWindowShown(const std::string& title);
 } // namespace grelvane::host::screen

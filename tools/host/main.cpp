@@ -7,6 +7,7 @@
 #include "tools/host/EditorWindow.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/HostileSession.h"
+#include "tools/host/PresetDialog.h"
 #include "tools/host/Rendering.h"
 
 #include <iostream>
@@ -38,6 +39,12 @@ constexpr const char* usage = R"(usage: grelvane_host <plugin.vst3> [options]
                          the same after asking the editor for that size
   --editor-seconds S     how long the signal plays with the editor open before
                          the first screenshot (2)
+  --close-with-dialog save|load
+                         at the end, open the plug-in's editor in a window (needs
+                         an X display), open its Save Preset or Load Preset
+                         dialog there, close the window with the dialog still
+                         open and remove the plug-in, as a user who closes the
+                         session does
 
 The plug-in is driven the way a careless host drives it, from an audio thread
 of the host's, when any of these is given:
@@ -54,14 +61,16 @@ of the host's, when any of these is given:
 
 Prints the latency, the output's peak and the number of parameters, and for a
 session driven from the audio thread what it did. Exits with 2 when the output
-holds a NaN or an infinity (but in the call with the NaN input) and with 3 when
-allocations were counted after the plug-in's first call on the audio thread.
+holds a NaN or an infinity (but in the call with the NaN input), with 3 when
+allocations were counted after the plug-in's first call on the audio thread and
+with 4 when a dialog stayed open after its window closed.
 )";
 
 struct Options : CommonOptions
 {
     std::vector<Screenshot> screenshots;
     double editorSeconds = 2.0;
+    std::optional<PresetDialog> closeWithDialog;
     bool hostile = false;
     int nanAt = -1;
     int restartEvery = 0;
@@ -101,6 +110,12 @@ Options parse(const juce::StringArray& args)
         }
         else if (arg == "--editor-seconds")
             options.editorSeconds = arguments.number(0.0, 3600.0);
+        else if (arg == "--close-with-dialog")
+        {
+            options.closeWithDialog = presetDialogFromName(arguments.value());
+            if (!options.closeWithDialog)
+                fail("--close-with-dialog takes save or load");
+        }
         else if (arg == "--hostile")
             options.hostile = true;
         else if (arg == "--nan-at")
@@ -211,10 +226,33 @@ int runFromAudioThread(HostedPlugin& plugin, juce::AudioBuffer<float>& audio, co
     return status;
 }
 
+// Opens the dialog in the plug-in's window and closes the window; true when
+// the dialog closed with it.
+bool closeWindowWithDialogOpen(HostedPlugin& plugin, PresetDialog dialog)
+{
+    juce::String error;
+    auto window = EditorWindow::open(plugin, error);
+    if (window == nullptr)
+        fail(error);
+    const int width = window->getWidth(), height = window->getHeight();
+    if (!waitWhileDispatching([&] { return showsTheEditor(window->capture(), width, height); },
+                              editorShowTimeoutMs))
+        fail("the editor did not show");
+    if (!openPresetDialog([&](juce::Point<int> p) { return window->click(p); }, width, height, dialog, error))
+        fail(error);
+    std::cout << "opened the " << titleOf(dialog) << " dialog\n";
+
+    window.reset();
+    const bool closed = waitWhileDispatching([dialog] { return !isPresetDialogShown(dialog); }, 10000);
+    std::cout << "closed the window: " << (closed ? "the dialog closed with it" : "the dialog is STILL OPEN")
+              << '\n';
+    return closed;
+}
+
 int run(const Options& options)
 {
     juce::String error;
-    const auto plugin = HostedPlugin::load(options.bundle, error);
+    auto plugin = HostedPlugin::load(options.bundle, error);
     if (plugin == nullptr)
         fail(error);
 
@@ -298,6 +336,15 @@ int run(const Options& options)
         if (!options.saveState.replaceWithData(state.getData(), state.getSize()))
             fail("cannot write " + options.saveState.getFullPathName());
         std::cout << "saved state to " << options.saveState.getFullPathName() << '\n';
+    }
+
+    if (options.closeWithDialog)
+    {
+        const bool closed = closeWindowWithDialogOpen(*plugin, *options.closeWithDialog);
+        plugin.reset();
+        std::cout << "removed the plug-in\n";
+        if (!closed && status == 0)
+            status = 4;
     }
 
     return status;
