@@ -5,7 +5,13 @@
 //    counter "core_at_30Hz" is the share of one core at the 33 ms refresh;
 //  - opening a window: construction to its first full paint, the pictures
 //    already read (every window after a process's first), and once for the
-//    first window of the process, which reads them.
+//    first window of the process, which reads them;
+//  - a size forced on an open window by a host or window manager that does
+//    not ask the window's limits first (a maximised window on a large
+//    screen): the resize and the first full paint after it. The counters:
+//    kept_MB, the resampled pixels the window keeps after it (its background
+//    and the renderer's kept draws), and rss_MB, the growth of the process's
+//    resident memory over the window open at the size it opens with.
 //
 //   grelvane_editor_bench [benchmark options] [resources folder]
 //
@@ -17,6 +23,10 @@
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
 
 namespace
 {
@@ -125,6 +135,71 @@ void open(benchmark::State& state)
     }
 }
 
+// Resident set size of this process in bytes, from /proc.
+double residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0.0;
+}
+
+double bytesOf(const juce::Image& image)
+{
+    if (!image.isValid())
+        return 0.0;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    return static_cast<double>(pixels.lineStride) * pixels.height;
+}
+
+void forcedSize(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+
+    PlayingProcessor playing;
+    if (!havePictures(state, playing.processor))
+        return;
+    playing.play();
+
+    // The host's window, all of it resident before anything is measured.
+    juce::Image opened(juce::Image::RGB, KSGrelvaneAudioProcessorEditor::defaultWidth,
+                       KSGrelvaneAudioProcessorEditor::defaultHeight, true);
+    juce::Image window(juce::Image::RGB, width, height, true);
+
+    double kept = 0.0, grown = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::unique_ptr<KSGrelvaneAudioProcessorEditor> editor(
+            dynamic_cast<KSGrelvaneAudioProcessorEditor*>(playing.processor.createEditor()));
+        editor->stopTimer();
+        {
+            juce::Graphics g(opened);
+            editor->paintEntireComponent(g, true);
+        }
+        const double before = residentBytes();
+        state.ResumeTiming();
+
+        editor->setSize(width, height);
+        {
+            juce::Graphics g(window);
+            editor->paintEntireComponent(g, true);
+        }
+
+        state.PauseTiming();
+        kept = bytesOf(editor->getScaledBackground()) + keptBytes(editor->getRenderer());
+        grown = std::max(grown, residentBytes() - before);
+        editor.reset();
+        state.ResumeTiming();
+    }
+
+    state.counters["kept_MB"] = kept / (1024.0 * 1024.0);
+    state.counters["rss_MB"] = grown / (1024.0 * 1024.0);
+}
+
 // The first window of a process reads and decodes the pictures: measured once.
 void openFirst(benchmark::State& state)
 {
@@ -152,6 +227,12 @@ void openFirst(benchmark::State& state)
 BENCHMARK(openFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(open)->Unit(benchmark::kMillisecond);
 BENCHMARK(tick)->Args({1920, 1080})->Args({1120, 630})->Unit(benchmark::kMillisecond);
+BENCHMARK(forcedSize)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Args({7680, 4320})
+    ->Args({1174, 1310})
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
