@@ -5,7 +5,14 @@
 //    counter "core_at_30Hz" is the share of one core at the 33 ms refresh;
 //  - opening a window: construction to its first full paint, the pictures
 //    already read (every window after a process's first), and once for the
-//    first window of the process, which reads them.
+//    first window of the process, which reads them;
+//  - a size forced on an open window by a host or window manager that does
+//    not ask the window's limits first (a maximised window on a large
+//    screen): the resize and the first full paint after it, each also on its
+//    own (resize_ms, paint_ms), and the resampled pixels the window keeps
+//    after it (kept_MB: its background and the renderer's kept draws); once
+//    more for the growth of the process's resident memory over the window
+//    open at the size it opens with (forcedSizeMemory, rss_MB).
 //
 //   grelvane_editor_bench [benchmark options] [resources folder]
 //
@@ -17,6 +24,11 @@
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <fstream>
+#include <malloc.h>
+#include <string>
 
 namespace
 {
@@ -125,6 +137,129 @@ void open(benchmark::State& state)
     }
 }
 
+// Resident set size of this process in bytes, from /proc.
+double residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0.0;
+}
+
+double bytesOf(const juce::Image& image)
+{
+    if (!image.isValid())
+        return 0.0;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    return static_cast<double>(pixels.lineStride) * pixels.height;
+}
+
+// An open window of the playing processor, painted once at the size it
+// opens with, its timer stopped (nothing but the measured calls change it).
+std::unique_ptr<KSGrelvaneAudioProcessorEditor> openPainted(PlayingProcessor& playing, juce::Image& window)
+{
+    std::unique_ptr<KSGrelvaneAudioProcessorEditor> editor(
+        dynamic_cast<KSGrelvaneAudioProcessorEditor*>(playing.processor.createEditor()));
+    editor->stopTimer();
+    juce::Graphics g(window);
+    editor->paintEntireComponent(g, true);
+    return editor;
+}
+
+// A window image of the host's, written all over so that it is resident
+// before anything is measured.
+juce::Image hostWindow(int width, int height)
+{
+    juce::Image window(juce::Image::RGB, width, height, false);
+    window.clear(window.getBounds(), juce::Colours::grey);
+    return window;
+}
+
+double keptBytes(const KSGrelvaneAudioProcessorEditor& editor)
+{
+    return bytesOf(editor.getScaledBackground()) + keptBytes(editor.getRenderer());
+}
+
+void forcedSize(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+
+    PlayingProcessor playing;
+    if (!havePictures(state, playing.processor))
+        return;
+    playing.play();
+
+    auto opened = hostWindow(KSGrelvaneAudioProcessorEditor::defaultWidth,
+                             KSGrelvaneAudioProcessorEditor::defaultHeight);
+    auto window = hostWindow(width, height);
+
+    double kept = 0.0, resizing = 0.0, painting = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto editor = openPainted(playing, opened);
+        state.ResumeTiming();
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        editor->setSize(width, height);
+        const auto resized = juce::Time::getMillisecondCounterHiRes();
+        {
+            juce::Graphics g(window);
+            editor->paintEntireComponent(g, true);
+        }
+        const auto painted = juce::Time::getMillisecondCounterHiRes();
+
+        state.PauseTiming();
+        resizing += resized - start;
+        painting += painted - resized;
+        kept = keptBytes(*editor);
+        editor.reset();
+        state.ResumeTiming();
+    }
+
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["resize_ms"] = resizing / iterations;
+    state.counters["paint_ms"] = painting / iterations;
+    state.counters["kept_MB"] = kept / (1024.0 * 1024.0);
+}
+
+// The growth of the resident memory that the same forced size brings, once,
+// with what earlier windows freed given back first. Run last: that leaves the
+// heap colder than the timed cases should find it.
+void forcedSizeMemory(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+
+    PlayingProcessor playing;
+    if (!havePictures(state, playing.processor))
+        return;
+    playing.play();
+
+    auto opened = hostWindow(KSGrelvaneAudioProcessorEditor::defaultWidth,
+                             KSGrelvaneAudioProcessorEditor::defaultHeight);
+    auto window = hostWindow(width, height);
+
+    for (auto _ : state)
+    {
+        auto editor = openPainted(playing, opened);
+        malloc_trim(0);
+        const double before = residentBytes();
+
+        editor->setSize(width, height);
+        {
+            juce::Graphics g(window);
+            editor->paintEntireComponent(g, true);
+        }
+
+        state.counters["rss_MB"] = (residentBytes() - before) / (1024.0 * 1024.0);
+        state.counters["kept_MB"] = keptBytes(*editor) / (1024.0 * 1024.0);
+    }
+}
+
 // The first window of a process reads and decodes the pictures: measured once.
 void openFirst(benchmark::State& state)
 {
@@ -152,6 +287,19 @@ void openFirst(benchmark::State& state)
 BENCHMARK(openFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(open)->Unit(benchmark::kMillisecond);
 BENCHMARK(tick)->Args({1920, 1080})->Args({1120, 630})->Unit(benchmark::kMillisecond);
+BENCHMARK(forcedSize)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Args({7680, 4320})
+    ->Args({1174, 1310})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(forcedSizeMemory)
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Args({7680, 4320})
+    ->Args({1174, 1310})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

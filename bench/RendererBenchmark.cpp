@@ -23,28 +23,6 @@ namespace
 {
 juce::File resources;
 
-// The pixels a renderer keeps (ARGB, 4 bytes each).
-double keptBytes(const FilmstripRenderer& r)
-{
-    double bytes = 0.0;
-    const auto add = [&](const FilmstripRenderer::KeptDraw& d)
-    { bytes += 4.0 * d.pixels.getWidth() * d.pixels.getHeight(); };
-
-    add(r.keptShadow);
-    add(r.keptGlow);
-    for (const auto& d : r.keptKnobShadows)
-        add(d);
-    for (const auto& d : r.keptSliderShadows)
-        add(d);
-    for (const auto& d : r.keptSliders)
-        add(d);
-    for (const auto& d : r.keptKnobs)
-        add(d);
-    for (const auto& d : r.keptSpecialKnobs)
-        add(d);
-    return bytes;
-}
-
 void paint(benchmark::State& state, bool moving)
 {
     const int width = static_cast<int>(state.range(0));

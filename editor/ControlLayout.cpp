@@ -52,6 +52,22 @@ juce::Rectangle<int> scaleDesignRect(float x, float y, float w, float h, int win
             juce::roundToInt(h * sy)};
 }
 
+juce::Rectangle<int> drawnArea(int windowWidth, int windowHeight)
+{
+    int w = std::clamp(windowWidth, 0, static_cast<int>(design::width));
+    int h = std::clamp(windowHeight, 0, static_cast<int>(design::height));
+
+    // 16 x how far the height lies from 16:9 of the width. The window's own
+    // limits round one side to a whole pixel, which keeps this below 16.
+    const int offRatio = 16 * h - 9 * w;
+    if (offRatio >= 16)
+        h = juce::roundToInt(static_cast<double>(w) * 9.0 / 16.0);
+    else if (offRatio <= -16)
+        w = juce::roundToInt(static_cast<double>(h) * 16.0 / 9.0);
+
+    return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
+}
+
 juce::Rectangle<float> typeBoxRect(const juce::Rectangle<float>& s)
 {
     return {s.getX() + 0.36f * s.getWidth(), s.getY() + 0.07f * s.getHeight(), 0.58f * s.getWidth(),

@@ -41,6 +41,13 @@ inline juce::Rectangle<int> scaleDesignRect(const juce::Rectangle<float>& r, int
     return scaleDesignRect(r.getX(), r.getY(), r.getWidth(), r.getHeight(), windowWidth, windowHeight);
 }
 
+// Where a window of the given size draws its pictures and lays out its
+// controls. The whole window at the sizes its limits give (16:9 to within a
+// pixel, at most the design size); in a larger window or one of another shape,
+// which a host may force on it, the largest 16:9 area within both the window
+// and the design size, centred in the window.
+juce::Rectangle<int> drawnArea(int windowWidth, int windowHeight);
+
 // Places on a module screen S, in design units.
 juce::Rectangle<float> typeBoxRect(const juce::Rectangle<float>& screen);
 juce::Rectangle<float> lowBandLabelRect(const juce::Rectangle<float>& screen);

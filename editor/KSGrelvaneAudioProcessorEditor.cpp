@@ -210,18 +210,23 @@ void KSGrelvaneAudioProcessorEditor::createControls()
 
 juce::Rectangle<int> KSGrelvaneAudioProcessorEditor::scaleDesignRect(float x, float y, float w, float h) const
 {
-    return layout::scaleDesignRect(x, y, w, h, getWidth(), getHeight());
+    return layout::scaleDesignRect(x, y, w, h, drawnArea.getWidth(), drawnArea.getHeight()) +
+           drawnArea.getPosition();
 }
 
 juce::Rectangle<int> KSGrelvaneAudioProcessorEditor::scaleDesignRect(const juce::Rectangle<float>& r) const
 {
-    return layout::scaleDesignRect(r, getWidth(), getHeight());
+    return scaleDesignRect(r.getX(), r.getY(), r.getWidth(), r.getHeight());
 }
 
 void KSGrelvaneAudioProcessorEditor::resized()
 {
-    const int width = getWidth();
-    const int height = getHeight();
+    // A host may give the window any size, past its limits too (a maximised
+    // window on a large screen): the pictures are never drawn larger than the
+    // largest size they are made for, nor in another shape.
+    drawnArea = layout::drawnArea(getWidth(), getHeight());
+    const int width = drawnArea.getWidth();
+    const int height = drawnArea.getHeight();
     const float sx = static_cast<float>(width) / design::width;
     const float sy = static_cast<float>(height) / design::height;
 
@@ -237,7 +242,7 @@ void KSGrelvaneAudioProcessorEditor::resized()
     menuComboLookAndFeel.scale = std::max(sx, 0.1f);
 
     if (learnOverlay != nullptr)
-        learnOverlay->setBounds(0, 0, width, height);
+        learnOverlay->setBounds(getLocalBounds());
 
     const juce::Font labelFont(layout::labelFontHeight(height), juce::Font::plain);
     for (std::size_t i = 0; i < knobs.size(); ++i)
@@ -272,14 +277,25 @@ void KSGrelvaneAudioProcessorEditor::resized()
 
 void KSGrelvaneAudioProcessorEditor::paint(juce::Graphics& g)
 {
-    // The background covers the window but while it is being resized to nothing.
-    if (!scaledBackground.getBounds().contains(getLocalBounds()))
+    // Black where the background does not lie: around the drawn area, and
+    // everywhere while there is no background.
+    const auto background = scaledBackground.isValid()
+                                ? scaledBackground.getBounds() + drawnArea.getPosition()
+                                : juce::Rectangle<int>();
+    if (!background.contains(g.getClipBounds()))
+    {
+        const juce::Graphics::ScopedSaveState state(g);
+        g.excludeClipRegion(background);
         g.fillAll(juce::Colours::black);
+    }
     if (scaledBackground.isValid())
-        g.drawImageAt(scaledBackground, 0, 0);
+        g.drawImageAt(scaledBackground, background.getX(), background.getY());
 
     renderer.ledOn = clipHoldTicks > 0;
     renderer.glow = std::clamp(meterLevel, 0.0f, 1.0f);
+    const juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(drawnArea);
+    g.setOrigin(drawnArea.getPosition());
     renderer.paint(g);
 }
 
@@ -327,7 +343,8 @@ void KSGrelvaneAudioProcessorEditor::timerCallback()
 
     updateFrameIndices();
     updateValueLabels();
-    repaint();
+    // Nothing outside the drawn area changes.
+    repaint(drawnArea);
 }
 
 void KSGrelvaneAudioProcessorEditor::updateFrameIndices()
@@ -406,7 +423,7 @@ void KSGrelvaneAudioProcessorEditor::handlePendingNotifications()
         {
             syncBandSliderFromParameters(m);
             updateFrameIndices();
-            repaint();
+            repaint(drawnArea);
         }
         if (bit(model) && typeAttachments[index(m)] != nullptr)
             typeAttachments[index(m)]->update();
@@ -431,7 +448,7 @@ void KSGrelvaneAudioProcessorEditor::sliderValueChanged(juce::Slider* slider)
 
     // A dragged knob's picture follows at once, not only at the next tick.
     updateFrameIndices();
-    repaint();
+    repaint(drawnArea);
 }
 
 void KSGrelvaneAudioProcessorEditor::constrainBandSlider(int m)

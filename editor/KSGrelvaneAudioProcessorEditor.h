@@ -47,7 +47,7 @@ public:
     void parameterChanged(const juce::String& parameterID, float newValue) override;
     void sliderValueChanged(juce::Slider* slider) override;
 
-    // A design rectangle in window pixels at the window's current size.
+    // A design rectangle in window pixels, within the drawn area.
     juce::Rectangle<int> scaleDesignRect(float x, float y, float w, float h) const;
     juce::Rectangle<int> scaleDesignRect(const juce::Rectangle<float>& r) const;
 
@@ -135,6 +135,10 @@ private:
     PaintedImages paintedImages;
     FilmstripRenderer renderer;
     juce::Image scaledBackground;
+    // Where the pictures are drawn and the controls laid out: the whole window
+    // at the sizes it allows, a centred 16:9 part of one that a host forced
+    // beyond them (layout::drawnArea). Outside it the window is black.
+    juce::Rectangle<int> drawnArea;
     TaskbarComponent taskbar;
     std::array<ControlLayoutEntry, numLayoutKnobs> controlLayout;
     std::array<juce::Slider, numLayoutKnobs> knobs;

@@ -70,6 +70,10 @@ juce::Image PaintedImages::makeBackground(int width, int height) const
     auto background = set.baseImage.isValid()
                           ? set.baseImage.rescaled(width, height, juce::Graphics::highResamplingQuality)
                           : juce::Image(juce::Image::RGB, width, height, true);
+    // At the picture's own size that is the processor's picture itself, which
+    // every window shares: the shadows go into a copy.
+    if (background == set.baseImage)
+        background = background.createCopy();
 
     // The renderer's own rectangles and draws, for the same pixels it would paint.
     FilmstripRenderer places;

@@ -100,3 +100,34 @@ TEST(ControlLayout, SizesLabelFontsAndBandPaddingWithTheWindowHeight)
     EXPECT_EQ(layout::bandSliderPad(630), 5);
     EXPECT_EQ(layout::bandSliderPad(540), 4);
 }
+
+// The window draws whole at the sizes its limits give (16:9 rounded to a
+// pixel either way, and below its smallest size too); past its largest size
+// or in another shape, at the largest 16:9 size within both, centred.
+TEST(ControlLayout, DrawsWithinTheLargest16to9AreaOfTheWindow)
+{
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        {1920, 1080, {0, 0, 1920, 1080}},
+        {1120, 630, {0, 0, 1120, 630}},
+        {768, 432, {0, 0, 768, 432}},
+        {1000, 563, {0, 0, 1000, 563}},
+        {1000, 562, {0, 0, 1000, 562}},
+        {1067, 600, {0, 0, 1067, 600}},
+        {400, 225, {0, 0, 400, 225}},
+        {3840, 2160, {960, 540, 1920, 1080}},
+        {7680, 4320, {2880, 1620, 1920, 1080}},
+        {1174, 1310, {0, 325, 1174, 660}},
+        {2000, 1000, {111, 0, 1778, 1000}},
+        {1920, 1200, {0, 60, 1920, 1080}},
+        {1000, 1000, {0, 219, 1000, 562}},
+        {1000, 565, {0, 1, 1000, 562}},
+        {0, 0, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(layout::drawnArea(c.width, c.height), c.expected) << c.width << " x " << c.height;
+}

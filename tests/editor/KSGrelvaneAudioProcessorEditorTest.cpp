@@ -5,6 +5,7 @@
 #include "processor/ParameterIDs.h"
 #include "support/MessageLoop.h"
 #include "support/TemporaryHome.h"
+#include "tests/editor/EditorTestSupport.h"
 #include "tests/editor/TestPictures.h"
 #include "tests/midilearn/MidiLearnTestSupport.h"
 
@@ -205,6 +206,142 @@ TEST(Editor, OpensAt1120x630AndResizesAt16to9WithinItsLimits)
     for (auto* child : e.getChildren())
         hasCorner = hasCorner || dynamic_cast<juce::ResizableCornerComponent*>(child) != nullptr;
     EXPECT_TRUE(hasCorner);
+}
+
+namespace
+{
+// Where everything the window shows lies: its children but the corner
+// resizer, and the renderer's pictures.
+struct Placement
+{
+    std::vector<Rect> children;
+    std::vector<juce::Rectangle<float>> pictures;
+};
+
+Placement placementOf(KSGrelvaneAudioProcessorEditor& e)
+{
+    Placement p;
+    for (auto* child : e.getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*>(child) == nullptr)
+            p.children.push_back(child->getBounds());
+
+    const auto& r = e.getRenderer();
+    const auto add = [&](const auto& rects)
+    { p.pictures.insert(p.pictures.end(), rects.begin(), rects.end()); };
+    add(r.knobRects);
+    add(r.specialKnobRects);
+    add(r.sliderRects);
+    add(r.knobShadowRects);
+    add(r.sliderShadowRects);
+    p.pictures.insert(p.pictures.end(), {r.ledRect, r.glowRect, r.fullRect});
+    return p;
+}
+
+// The largest difference of a colour channel between part, but for an area of
+// it, and whole where part lies at `at`.
+int largestDifference(const juce::Image& whole, juce::Point<int> at, const juce::Image& part, Rect except)
+{
+    const juce::Image::BitmapData a(whole, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b(part, juce::Image::BitmapData::readOnly);
+    int largest = 0;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x)
+            if (!except.contains(x, y))
+            {
+                const auto p = a.getPixelColour(at.x + x, at.y + y);
+                const auto q = b.getPixelColour(x, y);
+                largest = std::max({largest, std::abs(p.getAlpha() - q.getAlpha()),
+                                    std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                                    std::abs(p.getBlue() - q.getBlue())});
+            }
+    return largest;
+}
+
+const juce::Component& cornerResizer(KSGrelvaneAudioProcessorEditor& e)
+{
+    return *e.getChildren().getLast(); // the framework keeps it on top
+}
+
+// The pixels outside the given areas that are not opaque black.
+int pixelsOtherThanBlack(const juce::Image& image, std::initializer_list<Rect> except)
+{
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    int other = 0;
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (std::none_of(except.begin(), except.end(), [&](const Rect& r) { return r.contains(x, y); }))
+                other += data.getPixelColour(x, y) != juce::Colours::black ? 1 : 0;
+    return other;
+}
+
+Placement moved(Placement p, juce::Point<int> by)
+{
+    for (auto& child : p.children)
+        child += by;
+    return p;
+}
+} // namespace
+
+// A host may force a size on the window past its limits or in another shape
+// (a maximised plug-in window on a large screen): the window then shows what
+// it shows at the largest 16:9 size within both that size and 1920 x 1080,
+// centred on black. The pictures are never resampled larger than that.
+TEST(Editor, DrawsAtMost1920x1080At16to9WhateverSizeAHostForces)
+{
+    const auto folder = makeTemporaryFolder("grelvane-forced-size");
+    writePictureSet(folder);
+
+    EditorWindow w;
+    w.editor.reset();
+    w.processor.images = {};
+    w.processor.images.loadFromFolder(folder);
+    w.open();
+    auto& e = *w;
+
+    struct Case
+    {
+        int width, height; // forced
+        Rect drawn;
+        bool rendered; // compared pixel for pixel (a whole render is large)
+    };
+    const Case cases[] = {
+        {7680, 4320, {2880, 1620, 1920, 1080}, false},
+        {3840, 2160, {960, 540, 1920, 1080}, true},
+        {1174, 1310, {0, 325, 1174, 660}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+
+        // The window at the size it draws at, as its limits allow it.
+        e.setSize(c.drawn.getWidth(), c.drawn.getHeight());
+        const auto expected = moved(placementOf(e), c.drawn.getPosition());
+        const auto expectedPixels = c.rendered ? render(e) : juce::Image();
+        const auto cornerThere = cornerResizer(e).getBounds();
+
+        e.setSize(c.width, c.height);
+        EXPECT_EQ(e.getWidth(), c.width); // the host's size holds
+        const auto placed = placementOf(e);
+        EXPECT_EQ(placed.children, expected.children);
+        EXPECT_EQ(placed.pictures, expected.pictures);
+        ASSERT_TRUE(e.getScaledBackground().isValid());
+        EXPECT_EQ(e.getScaledBackground().getBounds(), c.drawn.withZeroOrigin());
+
+        if (c.rendered)
+        {
+            const auto shown = render(e);
+            // The corner resizer stays in the window's corner. The curves'
+            // edges may round a step apart at another place in the window.
+            EXPECT_LE(largestDifference(shown, c.drawn.getPosition(), expectedPixels, cornerThere), 2);
+            EXPECT_EQ(pixelsOtherThanBlack(shown, {c.drawn, cornerResizer(e).getBounds()}), 0);
+        }
+    }
+
+    // Back within its limits, the window is drawn whole again.
+    e.setSize(1120, 630);
+    EXPECT_EQ(e.getScaledBackground().getBounds(), Rect(0, 0, 1120, 630));
+    EXPECT_EQ(e.getKnob(0).getBounds(), Rect(149, 144, 44, 40));
+    folder.deleteRecursively();
 }
 
 // Bottom to top: the preset bar; each knob with its label; each module's

@@ -122,6 +122,28 @@ TEST(PaintedImages, PaintsTheSameWindowAsThePicturesDrawnStraight)
         }
 }
 
+// At the background picture's own size the shadows are baked into a copy: the
+// processor's picture, which every window shares, stays as it was read, and
+// each window of that size gets the same background.
+TEST(PaintedImages, LeavesTheSharedBackgroundPictureAsItWasRead)
+{
+    auto set = loadTestSet();
+    set.shadowBaseImage = blob(480, 270, {40, 30, 400, 210}, juce::Colour(0x60000000));
+    const auto read = set.baseImage.createCopy();
+    const int width = read.getWidth();
+    const int height = read.getHeight();
+
+    PaintedImages painted;
+    painted.prepare(set);
+    const auto first = painted.makeBackground(width, height).createCopy();
+    const auto second = painted.makeBackground(width, height);
+    EXPECT_EQ(largestDifference(set.baseImage, read), 0);
+    EXPECT_EQ(largestDifference(first, second), 0);
+    EXPECT_LE(
+        largestDifference(paintDirectly(set, width, height, {}), paintArranged(painted, width, height, {})),
+        1);
+}
+
 // Knob shadows whose frames differ are left to the renderer; the window is the
 // same all the same.
 TEST(PaintedImages, LeavesPicturesThatChangeOrFillTheirAreaToTheRenderer)

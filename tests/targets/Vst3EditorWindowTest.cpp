@@ -1,7 +1,8 @@
 // The plug-in's own window through the built bundle, in a real window of our
 // host on the (virtual) X display: its size and its limits as a host meets
-// them, what the screen shows, closing and reopening, closing while learning
-// and closing while notifications are on their way.
+// them, a size given without asking those limits, what the screen shows,
+// closing and reopening, closing while learning and closing while
+// notifications are on their way.
 
 #include "support/DamagedPictures.h"
 #include "support/LogFilter.h"
@@ -9,6 +10,7 @@
 #include "tools/host/EditorWindow.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/LivePlayback.h"
+#include "tools/host/PluginView.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,100 @@ TEST_F(Vst3EditorWindow, OpensAtItsSizeAndHoldsHostResizesToItsLimits)
         const auto shown = captureWhenDrawn(*window);
         EXPECT_EQ(shown.getWidth(), c.expectedWidth);
         EXPECT_EQ(shown.getHeight(), c.expectedHeight);
+    }
+}
+
+// A host or window manager may give the view any size without asking its size
+// constraint first (a plug-in window maximised on a large screen). The window
+// keeps that size and shows, centred on black, what it shows at the largest
+// 16:9 size within both that size and 1920 x 1080: it never draws larger.
+TEST_F(Vst3EditorWindow, ShowsAtMost1920x1080At16to9WhateverSizeTheViewIsGiven)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    juce::String error;
+    const auto view = PluginView::open(*plugin, error);
+    ASSERT_NE(view, nullptr) << error;
+
+    // The parts of a faceplate drawn in an area that stand still while nothing
+    // plays (the module screens' curves scroll): its left, middle and right,
+    // but for the corner resizer's place in the bottom right.
+    constexpr int corner = 20;
+    const auto stillParts = [](juce::Rectangle<int> drawn)
+    {
+        const auto scale = static_cast<float>(drawn.getWidth()) / 1920.0f;
+        std::vector<juce::Rectangle<int>> parts;
+        for (const auto& [left, right] : {std::pair{0.0f, 200.0f}, {700.0f, 1220.0f}, {1720.0f, 1920.0f}})
+            parts.push_back(juce::Rectangle<float>(left * scale, 0.0f, (right - left) * scale,
+                                                   static_cast<float>(drawn.getHeight()))
+                                .toNearestInt()
+                                .getIntersection(drawn.withZeroOrigin().withTrimmedBottom(corner)) +
+                            drawn.getPosition());
+        return parts;
+    };
+
+    // Once the window has its size and has drawn all of it: a resize repaints in parts.
+    const auto captureWhenShown = [&](juce::Rectangle<int> drawn)
+    {
+        juce::Image shown, before;
+        runMessageLoopUntil(
+            [&]
+            {
+                before = shown;
+                shown = view->capture();
+                if (shown.getWidth() != view->getWidth() || shown.getHeight() != view->getHeight() ||
+                    before.getBounds() != shown.getBounds() ||
+                    !showsThePictures(shown.getClippedImage(drawn)))
+                    return false;
+                for (const auto& part : stillParts(drawn))
+                    if (largestDifference(before, shown, part) != 0)
+                        return false;
+                return true;
+            },
+            10000);
+        return shown;
+    };
+
+    struct Case
+    {
+        int width, height; // given
+        juce::Rectangle<int> drawn;
+    };
+    const Case cases[] = {
+        {2400, 1350, {240, 135, 1920, 1080}},
+        {1174, 1310, {0, 325, 1174, 660}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "given " << c.width << " x " << c.height);
+
+        // What the window shows at the size it draws at, a size within its limits.
+        const auto within = c.drawn.withZeroOrigin();
+        view->forceSize(within.getWidth(), within.getHeight());
+        const auto expected = captureWhenShown(within);
+        ASSERT_TRUE(showsThePictures(expected));
+
+        view->forceSize(c.width, c.height);
+        EXPECT_EQ(view->getWidth(), c.width);
+        EXPECT_EQ(view->getHeight(), c.height);
+        const auto shown = captureWhenShown(c.drawn);
+        ASSERT_TRUE(shown.isValid());
+
+        // The same faceplate in the drawn area...
+        const auto drawnPart = shown.getClippedImage(c.drawn);
+        for (const auto& part : stillParts(within))
+            EXPECT_LE(largestDifference(drawnPart, expected, part), 2) << part.toString();
+
+        // ...and black all around it.
+        const juce::Rectangle<int> window{c.width, c.height};
+        const juce::Rectangle<int> around[] = {
+            window.withBottom(c.drawn.getY()),
+            window.withTop(c.drawn.getBottom()).withTrimmedBottom(corner),
+            window.withRight(c.drawn.getX()),
+            window.withLeft(c.drawn.getRight()).withTrimmedBottom(corner),
+        };
+        for (const auto& margin : around)
+            EXPECT_EQ(margin.isEmpty() ? 0.0 : litShare(shown, margin), 0.0) << margin.toString();
     }
 }
 

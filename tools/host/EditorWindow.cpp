@@ -116,8 +116,14 @@ juce::Image toImage(const screen::Pixels& pixels)
 
 juce::Image EditorWindow::capture() const
 {
+    return captureWindow(*frame);
+}
+
+juce::Image captureWindow(const juce::Component& window)
+{
+    auto* peer = window.getPeer();
     screen::Pixels pixels;
-    if (!screen::capture(frame->getNativeWindow(), pixels))
+    if (peer == nullptr || !screen::capture(reinterpret_cast<unsigned long>(peer->getNativeHandle()), pixels))
         return {};
     return toImage(pixels);
 }

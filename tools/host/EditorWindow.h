@@ -48,6 +48,10 @@ private:
 // The whole screen, the plug-in's popup menus included; a null image without a display.
 juce::Image captureScreen();
 
+// What the screen shows of a window of ours on the desktop, its children
+// included; a null image when it is not on screen.
+juce::Image captureWindow(const juce::Component& window);
+
 // A left click of the user's mouse at a point of the screen.
 bool clickOnScreen(juce::Point<int> position);
 

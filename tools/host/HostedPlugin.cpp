@@ -216,19 +216,14 @@ juce::StringArray HostedPlugin::getProgramNames() const
     return names;
 }
 
-std::vector<std::optional<juce::uint32>>
-HostedPlugin::askMidiControllerAssignments(const std::vector<std::pair<int, int>>& channelAndController) const
+std::unique_ptr<OwnController> HostedPlugin::makeOwnController() const
 {
     using namespace Steinberg;
-    std::vector<std::optional<juce::uint32>> answers(channelAndController.size());
 
-    // The framework's hosting keeps its controller to itself, so a second
-    // component and controller are made from the plug-in's factory and
-    // connected, as a host makes them.
     TUID controllerClass{};
     auto* hosted = getComponent();
     if (hosted == nullptr || hosted->getControllerClassId(controllerClass) != kResultOk)
-        return answers;
+        return {};
 
     juce::File library;
     for (const auto& dir : juce::File(description.fileOrIdentifier)
@@ -238,56 +233,58 @@ HostedPlugin::askMidiControllerAssignments(const std::vector<std::pair<int, int>
             library = file;
 
     // Loaded already by the framework's hosting: this only finds it.
-    void* handle = dlopen(library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
-    if (handle == nullptr)
-        return answers;
+    std::unique_ptr<OwnController> own(new OwnController);
+    own->library = dlopen(library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    if (own->library == nullptr)
+        return {};
 
     using FactoryFunction = IPluginFactory* (*)();
-    auto* getFactory = reinterpret_cast<FactoryFunction>(dlsym(handle, "GetPluginFactory"));
-    IPtr<IPluginFactory> factory(getFactory != nullptr ? getFactory() : nullptr, false);
+    auto* getFactory = reinterpret_cast<FactoryFunction>(dlsym(own->library, "GetPluginFactory"));
+    own->factory = getFactory != nullptr ? getFactory() : nullptr;
+    if (own->factory == nullptr)
+        return {};
 
-    Vst::IComponent* component = nullptr;
-    Vst::IEditController* controller = nullptr;
-    for (int32 i = 0; factory != nullptr && i < factory->countClasses(); ++i)
+    for (int32 i = 0; i < own->factory->countClasses() && own->component == nullptr; ++i)
     {
         PClassInfo info{};
-        if (factory->getClassInfo(i, &info) == kResultOk &&
+        if (own->factory->getClassInfo(i, &info) == kResultOk &&
             std::strcmp(info.category, kVstAudioEffectClass) == 0)
-            factory->createInstance(info.cid, Vst::IComponent::iid, reinterpret_cast<void**>(&component));
+            own->factory->createInstance(info.cid, Vst::IComponent::iid,
+                                         reinterpret_cast<void**>(&own->component));
     }
-    if (factory != nullptr)
-        factory->createInstance(controllerClass, Vst::IEditController::iid,
-                                reinterpret_cast<void**>(&controller));
+    own->factory->createInstance(controllerClass, Vst::IEditController::iid,
+                                 reinterpret_cast<void**>(&own->controller));
+    if (own->component == nullptr || own->controller == nullptr)
+        return {};
+
+    own->component->initialize(nullptr);
+    own->controller->initialize(nullptr);
+    own->component->queryInterface(Vst::IConnectionPoint::iid,
+                                   reinterpret_cast<void**>(&own->componentPoint));
+    own->controller->queryInterface(Vst::IConnectionPoint::iid,
+                                    reinterpret_cast<void**>(&own->controllerPoint));
+    if (own->componentPoint != nullptr && own->controllerPoint != nullptr)
+    {
+        own->componentPoint->connect(own->controllerPoint);
+        own->controllerPoint->connect(own->componentPoint);
+    }
+    return own;
+}
+
+OwnController::~OwnController()
+{
+    if (componentPoint != nullptr && controllerPoint != nullptr)
+    {
+        controllerPoint->disconnect(componentPoint);
+        componentPoint->disconnect(controllerPoint);
+    }
+    if (controllerPoint != nullptr)
+        controllerPoint->release();
+    if (componentPoint != nullptr)
+        componentPoint->release();
 
     if (component != nullptr && controller != nullptr)
     {
-        component->initialize(nullptr);
-        controller->initialize(nullptr);
-        FUnknownPtr<Vst::IConnectionPoint> componentPoint(component), controllerPoint(controller);
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->connect(controllerPoint);
-            controllerPoint->connect(componentPoint);
-        }
-
-        if (FUnknownPtr<Vst::IMidiMapping> mapping(controller); mapping != nullptr)
-        {
-            for (std::size_t i = 0; i < channelAndController.size(); ++i)
-            {
-                const auto [channel, number] = channelAndController[i];
-                Vst::ParamID id = 0;
-                if (mapping->getMidiControllerAssignment(0, static_cast<int16>(channel),
-                                                         static_cast<Vst::CtrlNumber>(number),
-                                                         id) == kResultTrue)
-                    answers[i] = id;
-            }
-        }
-
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            controllerPoint->disconnect(componentPoint);
-            componentPoint->disconnect(controllerPoint);
-        }
         controller->terminate();
         component->terminate();
     }
@@ -295,9 +292,33 @@ HostedPlugin::askMidiControllerAssignments(const std::vector<std::pair<int, int>
         controller->release();
     if (component != nullptr)
         component->release();
+    if (factory != nullptr)
+        factory->release();
+    if (library != nullptr)
+        dlclose(library);
+}
 
-    factory = nullptr;
-    dlclose(handle);
+std::vector<std::optional<juce::uint32>>
+HostedPlugin::askMidiControllerAssignments(const std::vector<std::pair<int, int>>& channelAndController) const
+{
+    using namespace Steinberg;
+    std::vector<std::optional<juce::uint32>> answers(channelAndController.size());
+
+    const auto own = makeOwnController();
+    if (own == nullptr)
+        return answers;
+
+    if (FUnknownPtr<Vst::IMidiMapping> mapping(&own->get()); mapping != nullptr)
+    {
+        for (std::size_t i = 0; i < channelAndController.size(); ++i)
+        {
+            const auto [channel, number] = channelAndController[i];
+            Vst::ParamID id = 0;
+            if (mapping->getMidiControllerAssignment(0, static_cast<int16>(channel),
+                                                     static_cast<Vst::CtrlNumber>(number), id) == kResultTrue)
+                answers[i] = id;
+        }
+    }
     return answers;
 }
 

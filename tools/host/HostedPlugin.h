@@ -6,10 +6,16 @@
 #include <optional>
 #include <vector>
 
-namespace Steinberg::Vst
+namespace Steinberg
+{
+class IPluginFactory;
+namespace Vst
 {
 class IComponent;
-}
+class IConnectionPoint;
+class IEditController;
+} // namespace Vst
+} // namespace Steinberg
 
 namespace grelvane::host
 {
@@ -28,6 +34,32 @@ struct ParameterInfo
     int numSteps = 0;
     bool discrete = false;
     bool automatable = false;
+};
+
+// A component and a controller of the plug-in of our own, made from its
+// factory, initialised and connected as a host makes them: the framework's
+// hosting keeps its controller to itself. For talking to a controller in the
+// format's terms. Message thread; the plug-in that made it must outlive it.
+class OwnController
+{
+public:
+    ~OwnController();
+
+    Steinberg::Vst::IEditController& get() const noexcept { return *controller; }
+
+    OwnController(const OwnController&) = delete;
+    OwnController& operator=(const OwnController&) = delete;
+
+private:
+    friend class HostedPlugin;
+    OwnController() = default;
+
+    void* library = nullptr; // our own reference to the plug-in's loaded library
+    Steinberg::IPluginFactory* factory = nullptr;
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+    Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
+    Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
 };
 
 // One VST3 plug-in loaded through the framework's hosting, driven the way a
@@ -76,6 +108,10 @@ public:
 
     // The plug-in's component, for talking to it directly in the format's terms.
     Steinberg::Vst::IComponent* getComponent() const;
+
+    // A component and controller of our own; null when the plug-in's factory
+    // makes none.
+    std::unique_ptr<OwnController> makeOwnController() const;
 
     // The names of the programs in the plug-in's program lists, as a host's
     // program list shows them.
