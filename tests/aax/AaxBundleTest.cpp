@@ -556,8 +556,9 @@ TEST(AaxBundle, EditorWithoutWindowAnswersItsSizeAndHighlights)
         EXPECT_EQ(module->liveObjects(), 2);
         AAX_ViewSize size{};
         ASSERT_TRUE(editor->querySize(size));
-        EXPECT_GT(size.horizontal, 100.0f);
-        EXPECT_GT(size.vertical, 100.0f);
+        // The editor's opening size, vertical first.
+        EXPECT_EQ(size.vertical, 630.0f);
+        EXPECT_EQ(size.horizontal, 1120.0f);
         EXPECT_EQ(editor->gui()->SetParameterHighlight("m1drive", true, 0), AAX_SUCCESS);
         EXPECT_EQ(editor->gui()->SetParameterHighlight("m1drive", false, 0), AAX_SUCCESS);
         EXPECT_EQ(editor->gui()->SetParameterHighlight("nothing", true, 2), AAX_SUCCESS);

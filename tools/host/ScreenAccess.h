@@ -35,4 +35,12 @@ bool captureScreen(Pixels& result);
 // the X server as if the user's mouse had done it: the pointer moves there,
 // presses and releases.
 bool click(unsigned long window, int x, int y);
+
+// A drag of the user's mouse with its left button held, from one point of a
+// window to another in one move, made through the X server as click() does.
+bool drag(unsigned long window, int fromX, int fromY, int toX, int toY);
+
+// The size of a window's first child window (a plug-in's window inside the
+// host's); false when it has none that is on screen.
+bool childSize(unsigned long window, int& width, int& height);
 } // namespace grelvane::host::screen
