@@ -286,7 +286,9 @@ TEST(AaxBundle, HostValuesThatAreNoNumberChangeNothingAndOthersAreTakenWithinThe
     for (size_t i = 0; i < savedAfter.size(); ++i)
         EXPECT_EQ(savedAfter[i].record, savedBefore[i].record) << i;
 
-    // Such a value has no text, and a text that reads as one gives no value.
+    // Such a value has no text, and a text that reads as one gives no value
+    // (the plug-in's framework reads it and reports it in its range conversion).
+    ScopedLogFilter expected{grelvane::test::isRangeAssertion};
     AAX_CString text("kept");
     EXPECT_EQ(effect.GetParameterStringFromValue("m1var", nan, &text, 32),
               AAX_ERROR_INVALID_STRING_CONVERSION);
