@@ -1,5 +1,6 @@
 // GrelvaneAAX's editor in a real window of our AAX host on the X display (a
 // virtual one in the test runs).
+#include "support/Captures.h"
 #include "support/DamagedPictures.h"
 #include "support/TemporaryHome.h"
 #include "tools/aaxhost/AaxSession.h"
@@ -10,6 +11,7 @@
 #include <utility>
 
 using namespace grelvane::aaxhost;
+using grelvane::test::litShare;
 
 TEST(AaxWindow, TheEditorShowsInTheHostsWindowAndGoesWithIt)
 {
@@ -78,34 +80,6 @@ TEST(AaxWindow, AWindowReopenedBeforeTheFirstClosesShowsTheEditor)
     EXPECT_EQ(module->liveObjects(), 0);
 }
 
-namespace
-{
-// The share of a capture's pixels that are not near black.
-double litShare(const juce::Image& image)
-{
-    int lit = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            lit += image.getPixelAt(x, y).getPerceivedBrightness() > 0.08f ? 1 : 0;
-    return static_cast<double>(lit) / static_cast<double>(std::max(1, image.getWidth() * image.getHeight()));
-}
-
-// The largest difference of any colour channel between two captures in an area.
-int largestDifference(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int largest = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y);
-            const auto q = b.getPixelAt(x, y);
-            largest = std::max({largest, std::abs(p.getRed() - q.getRed()),
-                                std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
-        }
-    return largest;
-}
-} // namespace
-
 // Damaged pictures in the install: the editor opens all the same and shows
 // just what it shows with those files missing, every other picture included.
 TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
@@ -114,18 +88,8 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
     const auto folder = grelvane::test::makeTemporaryFolder("grelvane-aax-copy-");
     const auto copy = folder.getChildFile(bundle.getFileName());
     ASSERT_TRUE(bundle.copyDirectoryTo(copy));
-    const auto filmstrips = copy.getChildFile("Contents/Resources/Filmstrips");
-
-    // Each the quarter its knob shows at the defaults.
-    using grelvane::test::PictureDamage;
-    const std::pair<PictureDamage, const char*> damaged[] = {
-        {PictureDamage::badChecksum, "Knob_Tone_q3.png"},
-        {PictureDamage::truncated, "Knob_LowCut_q1.png"},
-        {PictureDamage::badFilter, "Knob_HighCut_q4.png"},
-        {PictureDamage::wrongSize, "Knob_Oversample_q3.png"},
-    };
-    for (const auto& [damage, name] : damaged)
-        ASSERT_TRUE(grelvane::test::damagePicture(filmstrips.getChildFile(name), damage)) << name;
+    const auto resources = copy.getChildFile("Contents/Resources");
+    ASSERT_TRUE(grelvane::test::damageKnobPictures(resources));
 
     const auto show = [&]
     {
@@ -155,23 +119,10 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
     const auto withDamaged = show();
     ASSERT_GT(litShare(withDamaged), 0.5);
 
-    for (const auto& [damage, name] : damaged)
-        if (damage != PictureDamage::wrongSize)
-        {
-            ASSERT_TRUE(filmstrips.getChildFile(name).deleteFile());
-        }
+    ASSERT_TRUE(grelvane::test::deleteUnreadableKnobPictures(resources));
     const auto withMissing = show();
     ASSERT_GT(litShare(withMissing), 0.5);
-    ASSERT_EQ(withDamaged.getBounds(), withMissing.getBounds());
-    // The rows of pictures between the module screens, whose curves move on
-    // their own (design units, 1080 high).
-    const int width = withDamaged.getWidth();
-    const int height = withDamaged.getHeight();
-    for (const auto& [top, bottom] : {std::pair{190, 425}, std::pair{540, 740}, std::pair{845, 1080}})
-    {
-        const juce::Rectangle<int> band{0, top * height / 1080, width, (bottom - top) * height / 1080};
-        EXPECT_LE(largestDifference(withDamaged, withMissing, band), 2) << "rows from " << top;
-    }
+    grelvane::test::expectSamePictureRows(withDamaged, withMissing);
 
     folder.deleteRecursively();
 }

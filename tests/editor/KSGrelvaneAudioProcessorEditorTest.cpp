@@ -292,10 +292,7 @@ TEST(Editor, DrawsAtMost1920x1080At16to9WhateverSizeAHostForces)
     writePictureSet(folder);
 
     EditorWindow w;
-    w.editor.reset();
-    w.processor.images = {};
-    w.processor.images.loadFromFolder(folder);
-    w.open();
+    w.reopenWithPicturesFrom(folder);
     auto& e = *w;
 
     struct Case
@@ -929,10 +926,7 @@ TEST(Editor, ASecondWindowReusesThePictures)
     writePictureSet(folder);
 
     EditorWindow w;
-    w.editor.reset();
-    w.processor.images = {};
-    w.processor.images.loadFromFolder(folder); // what the first window's opening reads
-    w.open();
+    w.reopenWithPicturesFrom(folder); // what the first window's opening reads
     ASSERT_TRUE(w->getScaledBackground().isValid());
     const auto first = w->getScaledBackground().getPixelAt(10, 10);
     EXPECT_EQ(first, frameColour(picture::shadowBase, 0)); // the opaque shadow picture over the background

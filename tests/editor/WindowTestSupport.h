@@ -39,6 +39,16 @@ struct EditorWindow
             throw std::runtime_error("the processor made no window of its own");
     }
 
+    // Opens the window anew on the pictures of a folder, as the first window
+    // of a processor reads them.
+    void reopenWithPicturesFrom(const juce::File& folder)
+    {
+        editor.reset();
+        processor.images = {};
+        processor.images.loadFromFolder(folder);
+        open();
+    }
+
     void show()
     {
         editor->addToDesktop(0);

@@ -124,4 +124,38 @@ bool damagePicture(const juce::File& file, PictureDamage damage)
     out.flush();
     return file.replaceWithData(damaged.getData(), damaged.getSize());
 }
+namespace
+{
+struct DamagedKnobPicture
+{
+    PictureDamage damage;
+    const char* name;
+};
+
+constexpr DamagedKnobPicture damagedKnobPictures[] = {
+    {PictureDamage::badChecksum, "Knob_Tone_q3.png"},
+    {PictureDamage::truncated, "Knob_LowCut_q1.png"},
+    {PictureDamage::badFilter, "Knob_HighCut_q4.png"},
+    {PictureDamage::wrongSize, "Knob_Oversample_q3.png"},
+};
+} // namespace
+
+bool damageKnobPictures(const juce::File& resources)
+{
+    const auto filmstrips = resources.getChildFile("Filmstrips");
+    return std::all_of(std::begin(damagedKnobPictures), std::end(damagedKnobPictures),
+                       [&](const DamagedKnobPicture& picture)
+                       { return damagePicture(filmstrips.getChildFile(picture.name), picture.damage); });
+}
+
+bool deleteUnreadableKnobPictures(const juce::File& resources)
+{
+    const auto filmstrips = resources.getChildFile("Filmstrips");
+    return std::all_of(std::begin(damagedKnobPictures), std::end(damagedKnobPictures),
+                       [&](const DamagedKnobPicture& picture)
+                       {
+                           return picture.damage == PictureDamage::wrongSize ||
+                                  filmstrips.getChildFile(picture.name).deleteFile();
+                       });
+}
 } // namespace grelvane::test

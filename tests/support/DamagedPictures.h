@@ -16,4 +16,12 @@ enum class PictureDamage
 // Rewrites a PNG file damaged in the given way; false when it is no PNG file
 // this can take apart.
 bool damagePicture(const juce::File& file, PictureDamage damage);
+
+// In a resources folder of an install, damages in each way one quarter that
+// its knob shows at the defaults; false when one could not be damaged.
+bool damageKnobPictures(const juce::File& resources);
+
+// Deletes the knob quarters damagePicture left unreadable (all but the one of
+// the wrong size), so that a window can be seen without them.
+bool deleteUnreadableKnobPictures(const juce::File& resources);
 } // namespace grelvane::test

@@ -4,6 +4,7 @@
 // closing and reopening, closing while learning and closing while
 // notifications are on their way.
 
+#include "support/Captures.h"
 #include "support/DamagedPictures.h"
 #include "support/LogFilter.h"
 #include "support/MessageLoop.h"
@@ -11,6 +12,7 @@
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/LivePlayback.h"
 #include "tools/host/PluginView.h"
+#include "tools/host/PresetDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@
 #include <utility>
 
 using namespace grelvane::host;
+using grelvane::test::largestDifference;
+using grelvane::test::litShare;
 using grelvane::test::runMessageLoopFor;
 using grelvane::test::runMessageLoopUntil;
 
@@ -56,16 +60,6 @@ protected:
     grelvane::test::ScopedLogFilter assertions{isCallFromPluginMessageThread};
 };
 
-// The share of a picture's pixels that are not near black.
-double litShare(const juce::Image& image, juce::Rectangle<int> area)
-{
-    int lit = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            lit += image.getPixelAt(x, y).getPerceivedBrightness() > 0.08f ? 1 : 0;
-    return static_cast<double>(lit) / static_cast<double>(area.getWidth() * area.getHeight());
-}
-
 double meanBrightness(const juce::Image& image, juce::Rectangle<int> area)
 {
     double sum = 0.0;
@@ -78,22 +72,7 @@ double meanBrightness(const juce::Image& image, juce::Rectangle<int> area)
 // The window shows the plug-in's pictures: its faceplate lights most of it.
 bool showsThePictures(const juce::Image& capture)
 {
-    return capture.isValid() && litShare(capture, capture.getBounds()) > 0.5;
-}
-
-// The largest difference of any colour channel between two captures in an area.
-int largestDifference(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int largest = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto p = a.getPixelAt(x, y);
-            const auto q = b.getPixelAt(x, y);
-            largest = std::max({largest, std::abs(p.getRed() - q.getRed()),
-                                std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
-        }
-    return largest;
+    return capture.isValid() && litShare(capture) > 0.5;
 }
 
 juce::Image captureWhenDrawn(const EditorWindow& window)
@@ -131,37 +110,6 @@ double shownValue(HostedPlugin& plugin, const juce::String& name)
     return p->getText(p->getValue(), 1024).getDoubleValue();
 }
 
-// Where the options menu on the screen shows "MIDI Learn...": the menu is the
-// light panel of the overlay look, its separators thin grey lines across it,
-// and the item is the first of the two between the second and third of them.
-std::optional<juce::Point<int>> midiLearnItem(const juce::Image& screen)
-{
-    const juce::Colour menuBackground{0xfff2f2f5};
-    juce::Rectangle<int> menu;
-    for (int y = 0; y < screen.getHeight(); y += 2)
-        for (int x = 0; x < screen.getWidth(); x += 2)
-            if (screen.getPixelAt(x, y) == menuBackground)
-                menu = menu.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : menu.getUnion({x, y, 1, 1});
-    if (menu.getWidth() < 20 || menu.getHeight() < 20)
-        return {};
-
-    std::vector<int> separators;
-    for (int y = menu.getY(); y <= menu.getBottom(); ++y)
-    {
-        int grey = 0;
-        for (int x = menu.getX(); x < menu.getRight(); ++x)
-        {
-            const auto c = screen.getPixelAt(x, y);
-            grey += c.getRed() > 150 && c.getRed() < 210 && std::abs(c.getRed() - c.getBlue()) < 8 ? 1 : 0;
-        }
-        if (grey > menu.getWidth() / 2 && (separators.empty() || y > separators.back() + 1))
-            separators.push_back(y);
-    }
-    if (separators.size() != 3)
-        return {};
-    return juce::Point<int>{menu.getX() + menu.getWidth() / 3,
-                            separators[1] + (separators[2] - separators[1]) / 4};
-}
 } // namespace
 
 TEST_F(Vst3EditorWindow, OpensAtItsSizeAndHoldsHostResizesToItsLimits)
@@ -335,18 +283,8 @@ TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
                             .getNonexistentChildFile("grelvane-bundle-copy", "", false);
     const auto copy = folder.getChildFile(bundle.getFileName());
     ASSERT_TRUE(bundle.copyDirectoryTo(copy));
-    const auto filmstrips = copy.getChildFile("Contents/Resources/Filmstrips");
-
-    // Each the quarter its knob shows at the defaults.
-    using grelvane::test::PictureDamage;
-    const std::pair<PictureDamage, const char*> damaged[] = {
-        {PictureDamage::badChecksum, "Knob_Tone_q3.png"},
-        {PictureDamage::truncated, "Knob_LowCut_q1.png"},
-        {PictureDamage::badFilter, "Knob_HighCut_q4.png"},
-        {PictureDamage::wrongSize, "Knob_Oversample_q3.png"},
-    };
-    for (const auto& [damage, name] : damaged)
-        ASSERT_TRUE(grelvane::test::damagePicture(filmstrips.getChildFile(name), damage)) << name;
+    const auto resources = copy.getChildFile("Contents/Resources");
+    ASSERT_TRUE(grelvane::test::damageKnobPictures(resources));
 
     const auto show = [&]
     {
@@ -361,23 +299,10 @@ TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
     const auto withDamaged = show();
     ASSERT_TRUE(showsThePictures(withDamaged));
 
-    for (const auto& [damage, name] : damaged)
-        if (damage != PictureDamage::wrongSize)
-        {
-            ASSERT_TRUE(filmstrips.getChildFile(name).deleteFile());
-        }
+    ASSERT_TRUE(grelvane::test::deleteUnreadableKnobPictures(resources));
     const auto withMissing = show();
     ASSERT_TRUE(showsThePictures(withMissing));
-    ASSERT_EQ(withDamaged.getBounds(), withMissing.getBounds());
-    // The rows of pictures between the module screens, whose curves move on
-    // their own (design units, 1080 high).
-    const int width = withDamaged.getWidth();
-    const int height = withDamaged.getHeight();
-    for (const auto& [top, bottom] : {std::pair{190, 425}, std::pair{540, 740}, std::pair{845, 1080}})
-    {
-        const juce::Rectangle<int> band{0, top * height / 1080, width, (bottom - top) * height / 1080};
-        EXPECT_LE(largestDifference(withDamaged, withMissing, band), 2) << "rows from " << top;
-    }
+    grelvane::test::expectSamePictureRows(withDamaged, withMissing);
 
     folder.deleteRecursively();
 }
@@ -403,7 +328,9 @@ TEST_F(Vst3EditorWindow, ClosingWhileLearningEndsIt)
     ASSERT_TRUE(runMessageLoopUntil(
         [&]
         {
-            item = midiLearnItem(captureScreen());
+            // "MIDI Learn..." is the first of the two items between the
+            // second and third separators.
+            item = optionsMenuItem(captureScreen(), 1, 0.25f);
             return item.has_value();
         },
         5000))

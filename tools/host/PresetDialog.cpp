@@ -1,10 +1,13 @@
 #include "tools/host/PresetDialog.h"
 
 #include "editor/DesignLayout.h"
+#include "tools/host/EditorWindow.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/ScreenAccess.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 namespace grelvane::host
 {
@@ -24,43 +27,40 @@ juce::Point<int> buttonCentre(design::TaskbarSlot slot, int width, int height)
 // builds on a busy machine; each wait ends as soon as its step is done.
 constexpr int attemptTimeoutMs = 15000;
 
-juce::Colour pixelAt(const screen::Pixels& screenPixels, int x, int y)
-{
-    return juce::Colour(screenPixels.argb[static_cast<std::size_t>(y * screenPixels.width + x)]);
-}
+} // namespace
 
-// Where the open options menu shows "Load Preset": the menu is the light
-// panel of the plug-in's look, its separators thin grey lines across it, and
-// the item is the second of the two above the first of them.
-std::optional<juce::Point<int>> loadPresetItem(const screen::Pixels& shown)
+std::optional<juce::Point<int>> optionsMenuItem(const juce::Image& shown, int section, float within)
 {
+    // The menu is the light panel of the plug-in's look, its separators thin
+    // grey lines across it.
     const juce::Colour menuBackground{0xfff2f2f5};
     juce::Rectangle<int> menu;
-    for (int y = 0; y < shown.height; y += 2)
-        for (int x = 0; x < shown.width; x += 2)
-            if (pixelAt(shown, x, y) == menuBackground)
+    for (int y = 0; y < shown.getHeight(); y += 2)
+        for (int x = 0; x < shown.getWidth(); x += 2)
+            if (shown.getPixelAt(x, y) == menuBackground)
                 menu = menu.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : menu.getUnion({x, y, 1, 1});
     if (menu.getWidth() < 20 || menu.getHeight() < 20)
         return {};
 
     std::vector<int> separators;
-    for (int y = menu.getY(); y < menu.getBottom(); ++y)
+    for (int y = menu.getY(); y <= menu.getBottom(); ++y)
     {
         int grey = 0;
         for (int x = menu.getX(); x < menu.getRight(); ++x)
         {
-            const auto c = pixelAt(shown, x, y);
+            const auto c = shown.getPixelAt(x, y);
             grey += c.getRed() > 150 && c.getRed() < 210 && std::abs(c.getRed() - c.getBlue()) < 8 ? 1 : 0;
         }
         if (grey > menu.getWidth() / 2 && (separators.empty() || y > separators.back() + 1))
             separators.push_back(y);
     }
-    if (separators.size() != 3)
+    if (separators.size() != 3 || section < 0 || section > 1)
         return {};
+    const auto top = separators[static_cast<std::size_t>(section)];
+    const auto bottom = separators[static_cast<std::size_t>(section) + 1];
     return juce::Point<int>{menu.getX() + menu.getWidth() / 3,
-                            separators[0] + (separators[1] - separators[0]) * 3 / 4};
+                            top + juce::roundToInt(static_cast<float>(bottom - top) * within)};
 }
-} // namespace
 
 std::optional<PresetDialog> presetDialogFromName(const juce::String& name)
 {
@@ -129,8 +129,9 @@ bool openPresetDialog(const std::function<bool(juce::Point<int>)>& clickWindow, 
             if (!waitWhileDispatching(
                     [&]
                     {
-                        screen::Pixels shown;
-                        item = screen::captureScreen(shown) ? loadPresetItem(shown) : std::nullopt;
+                        // "Load Preset" is the second of the two items between
+                        // the first two separators.
+                        item = optionsMenuItem(captureScreen(), 0, 0.75f);
                         return item.has_value();
                     },
                     attemptTimeoutMs))

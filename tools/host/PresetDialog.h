@@ -29,6 +29,11 @@ juce::String titleOf(PresetDialog dialog);
 bool openPresetDialog(const std::function<bool(juce::Point<int>)>& clickWindow, int width, int height,
                       PresetDialog dialog, juce::String& error);
 
+// Where the plug-in's open options menu shows an item on the screen: the
+// point within of the way down the section between its separators number
+// section and section + 1 (0 or 1). None while no such menu shows.
+std::optional<juce::Point<int>> optionsMenuItem(const juce::Image& shown, int section, float within);
+
 // Whether the dialog shows on the screen now.
 bool isPresetDialogShown(PresetDialog dialog);
 
