@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+
+#include <sched.h>
 
 using namespace grelvane::test;
 
@@ -39,6 +42,47 @@ void expectStrip(const Filmstrip& strip, int id, bool isSlider, const char* what
             << what << " " << index << " q" << q + 1;
     }
 }
+
+bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getFormat() != b.getFormat() || a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData pa(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb(b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp(pa.getLinePointer(y), pb.getLinePointer(y),
+                        static_cast<std::size_t>(a.getWidth() * pa.pixelStride)) != 0)
+            return false;
+    return true;
+}
+
+// Lets the calling thread run on only the first n cores it may use now, as
+// taskset does for a whole process, until the end of the scope.
+class FewerCores
+{
+public:
+    explicit FewerCores(int n)
+    {
+        sched_getaffinity(0, sizeof(before), &before);
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&fewer) < n; ++cpu)
+            if (CPU_ISSET(cpu, &before))
+                CPU_SET(cpu, &fewer);
+        sched_setaffinity(0, sizeof(fewer), &fewer);
+    }
+    ~FewerCores() { sched_setaffinity(0, sizeof(before), &before); }
+
+    static int allowed()
+    {
+        cpu_set_t cores;
+        sched_getaffinity(0, sizeof(cores), &cores);
+        return CPU_COUNT(&cores);
+    }
+
+private:
+    cpu_set_t before;
+};
 
 void expectWholeSet(const ImageSet& set, int variant = 0)
 {
@@ -197,6 +241,55 @@ TEST(ImageSet, DecodedPicturesAreSharedUntilTheLastHolderLetsGo)
     fourth.loadFromFolder(resources.folder);
     expectWholeSet(fourth, 1);
 }
+
+// A load decodes on one thread per core the process may run on (a host or
+// taskset that allows one core gets no thread beside the caller's), up to a bound.
+TEST(ImageSet, DecodesOnOneThreadPerAllowedCoreUpToTheBound)
+{
+    const auto bounded = [](int cores)
+    { return std::min(static_cast<unsigned>(cores), grelvane::maxPictureDecodeThreads); };
+
+    EXPECT_EQ(grelvane::pictureDecodeThreads(), bounded(FewerCores::allowed()));
+    for (const int cores : {1, 2})
+    {
+        if (cores > FewerCores::allowed())
+            continue;
+        FewerCores fewer(cores);
+        EXPECT_EQ(grelvane::pictureDecodeThreads(), bounded(cores)) << cores << " cores";
+    }
+}
+
+#ifdef GRELVANE_ARTWORK_DIR
+// The generated pictures decoded on several threads at once are, bit for bit,
+// what the framework decodes from each file on its own, each in its own member;
+// a damaged file among them still gives a null image.
+TEST(ImageSet, PicturesDecodedOnSeveralThreadsAreThoseOfEachFileDecodedAlone)
+{
+    if (grelvane::pictureDecodeThreads() < 2)
+        GTEST_SKIP() << "one core: nothing is decoded beside the calling thread";
+
+    TemporaryFolder resources;
+    ASSERT_TRUE(juce::File(GRELVANE_ARTWORK_DIR).copyDirectoryTo(resources.folder));
+    const juce::String damaged = "Filmstrips/Knob_11_q3.png";
+    ASSERT_TRUE(damagePicture(resources.folder.getChildFile(damaged), PictureDamage::badChecksum));
+
+    ImageSet set;
+    set.loadFromFolder(resources.folder);
+    forEachImageAndFile(set,
+                        [&](const juce::String& member, const juce::Image& image, const juce::String& file)
+                        {
+                            if (file == damaged)
+                            {
+                                EXPECT_TRUE(image.isNull()) << member;
+                                return;
+                            }
+                            ASSERT_TRUE(image.isValid()) << member;
+                            const auto alone =
+                                juce::ImageFileFormat::loadFrom(resources.folder.getChildFile(file));
+                            EXPECT_TRUE(samePixels(image, alone)) << member << " from " << file;
+                        });
+}
+#endif
 
 // The processor finds its pictures beside its binary: these tests put a set
 // where it looks (this executable has a folder of its own for that).
