@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the main job.
+# Installs what is missing, builds what the main job runs and runs it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/setup.sh"
 source "$here/common.sh"
 
 build="$top/build/release"
-configure "$build" -DCMAKE_BUILD_TYPE=Release
+# Only what the job runs is built; the tests, benchmarks and other tools in
+# this folder are built when asked for by target name.
+configure "$build" -DCMAKE_BUILD_TYPE=Release -DGRELVANE_ON_REQUEST=ON
 cmake --build "$build" -j "$jobs"
 
 out="$top/out"

@@ -7,12 +7,14 @@
 
 #include "aax/acf/AAX_Identifiers.h"
 #include "aax/common/AAX_CString.h"
+#include "aax/effect/AAX_CChunkDataParser.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <thread>
 
 using namespace grelvane::aaxhost;
@@ -284,7 +286,9 @@ TEST(AaxBundle, HostValuesThatAreNoNumberChangeNothingAndOthersAreTakenWithinThe
     for (size_t i = 0; i < savedAfter.size(); ++i)
         EXPECT_EQ(savedAfter[i].record, savedBefore[i].record) << i;
 
-    // Such a value has no text, and a text that reads as one gives no value.
+    // Such a value has no text, and a text that reads as one gives no value
+    // (the plug-in's framework reads it and reports it in its range conversion).
+    ScopedLogFilter expected{grelvane::test::isRangeAssertion};
     AAX_CString text("kept");
     EXPECT_EQ(effect.GetParameterStringFromValue("m1var", nan, &text, 32),
               AAX_ERROR_INVALID_STRING_CONVERSION);
@@ -488,6 +492,91 @@ TEST(AaxBundle, ChunksCarryEveryParameterAndTheMidiMappingsIntoAFreshInstance)
     EXPECT_EQ(fresh->getValue("m1drive"), 0.0);
 }
 
+TEST(AaxBundle, TheStateChunkAloneTellsTheHostEveryRestoredValue)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    Chunk state;
+    std::vector<ParameterInfo> restored;
+    {
+        const auto source = makeInstance(*module);
+        ASSERT_NE(source, nullptr);
+        // Every parameter away from its default, so that each one changes.
+        for (const ParameterInfo& p : source->describeParameters())
+            if (p.id != "MasterBypassID")
+                source->setParameter(p.id, p.defaultValue < 0.5 ? (p.type == 0 ? 1.0 : 0.8125) : 0.125);
+        const auto saved = source->saveChunks();
+        ASSERT_NE(chunkOfType(saved, "juce"), nullptr);
+        state = *chunkOfType(saved, "juce");
+        restored = source->describeParameters();
+    }
+
+    // A host that keeps only the plug-in's own state is sent every restored
+    // value, and once it confirms them its own copy (what the controls chunk
+    // carries) holds them.
+    const auto fresh = makeInstance(*module);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->effect().SetChunk(state.type, state.header()), AAX_SUCCESS);
+    std::map<std::string, double> sent;
+    for (const auto& [id, value] : fresh->host().automationDelegate().takeRequests())
+    {
+        sent[id] = value;
+        fresh->effect().UpdateParameterNormalizedValue(id.c_str(), value, 0);
+    }
+    const auto saved = fresh->saveChunks();
+    ASSERT_NE(chunkOfType(saved, "elck"), nullptr);
+    AAX_CChunkDataParser hostCopy;
+    hostCopy.LoadChunk(chunkOfType(saved, "elck")->header());
+    for (const ParameterInfo& p : restored)
+    {
+        if (p.id == "MasterBypassID")
+            continue;
+        SCOPED_TRACE(p.id);
+        EXPECT_EQ(fresh->getValue(p.id), p.value);
+        EXPECT_EQ(sent.count(p.id), 1u);
+        EXPECT_EQ(sent[p.id], p.value);
+        double held = -1.0;
+        EXPECT_TRUE(hostCopy.FindDouble(p.id.c_str(), &held));
+        EXPECT_EQ(held, p.value);
+    }
+}
+
+TEST(AaxBundle, MidiPacketsClaimingMoreThanTheirFourBytesAreSkippedAndTheNextArrives)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    const auto saved = instance->saveChunks();
+    const Chunk* state = chunkOfType(saved, "juce");
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(instance->restoreChunks({withMidiMappings(
+                  *state, R"(<MIDI_MAPPINGS><MAP cc="7" ch="1" param="m1drive"/></MIDI_MAPPINGS>)")}),
+              AAX_SUCCESS);
+    ASSERT_TRUE(instance->setParameter("m1drive", 0.5));
+    instance->host().takeLog();
+
+    // A system exclusive start that claims 64 bytes, controller 7 on channel 1
+    // to its top claiming 5, then controller 7 to 0 within its four bytes:
+    // only the last counts. Read as long as it claims, the first packet runs
+    // past the end of the host's packets (the sanitizer build reports that).
+    const std::vector<AAX_MidiPacket> packets{
+        {0, 64, {0xF0, 0x7E, 0x7F, 0x09}}, {1, 5, {0xB0, 7, 127, 0}}, {2, 3, {0xB0, 7, 0, 0}}};
+    juce::AudioBuffer<float> block(2, 256);
+    block.clear();
+    std::vector<float*> channels{block.getWritePointer(0), block.getWritePointer(1)};
+    instance->process(channels.data(), 256, packets);
+    const auto requested = [&](const char* call)
+    {
+        const auto calls = instance->host().callsTo("AutomationDelegate");
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    };
+    // The plug-in asks in the packets' order: once the last one's request is
+    // there, the one before it would be too.
+    EXPECT_TRUE(eventually([&] { return requested("AutomationDelegate#1.3(\"m1drive\", 0)"); }));
+    EXPECT_FALSE(requested("AutomationDelegate#1.3(\"m1drive\", 1)"));
+}
+
 TEST(AaxBundle, MalformedChunksAreRefusedOrIgnoredWithoutReadingOutside)
 {
     const auto module = loadModule();
@@ -556,8 +645,9 @@ TEST(AaxBundle, EditorWithoutWindowAnswersItsSizeAndHighlights)
         EXPECT_EQ(module->liveObjects(), 2);
         AAX_ViewSize size{};
         ASSERT_TRUE(editor->querySize(size));
-        EXPECT_GT(size.horizontal, 100.0f);
-        EXPECT_GT(size.vertical, 100.0f);
+        // The editor's opening size, vertical first.
+        EXPECT_EQ(size.vertical, 630.0f);
+        EXPECT_EQ(size.horizontal, 1120.0f);
         EXPECT_EQ(editor->gui()->SetParameterHighlight("m1drive", true, 0), AAX_SUCCESS);
         EXPECT_EQ(editor->gui()->SetParameterHighlight("m1drive", false, 0), AAX_SUCCESS);
         EXPECT_EQ(editor->gui()->SetParameterHighlight("nothing", true, 2), AAX_SUCCESS);

@@ -175,3 +175,49 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
 
     folder.deleteRecursively();
 }
+
+TEST(AaxWindow, TheHostIsToldTheEditorsSizeWhenItOpensAndWhenTheUserResizesIt)
+{
+    std::string error;
+    auto module = AaxModule::load(GRELVANE_AAX_BUNDLE, error);
+    ASSERT_NE(module, nullptr) << error;
+    auto instance = AaxInstance::create(*module, 48000.0, 2, error);
+    ASSERT_NE(instance, nullptr) << error;
+    juce::String message;
+    const auto window = HostWindow::open(*instance, message);
+    ASSERT_NE(window, nullptr) << message;
+    ASSERT_TRUE(window->waitUntilShown(20000));
+
+    // In the host's units, vertical first: the size of the plug-in's window
+    // as the screen shows it.
+    const auto expectReported = [&](juce::Rectangle<int> shown)
+    {
+        AAX_ViewSize size{};
+        ASSERT_TRUE(window->editor().querySize(size));
+        EXPECT_EQ(size.vertical, static_cast<float>(shown.getHeight()));
+        EXPECT_EQ(size.horizontal, static_cast<float>(shown.getWidth()));
+    };
+    const juce::Rectangle<int> opened = window->pluginWindowSize();
+    EXPECT_EQ(opened, juce::Rectangle<int>(1120, 630));
+    expectReported(opened);
+
+    // The user drags the editor's corner up and left: the GUI asks the host's
+    // view for the editor's new size and reports it from then on.
+    ASSERT_TRUE(window->drag({opened.getWidth() - 5, opened.getHeight() - 5},
+                             {opened.getWidth() - 205, opened.getHeight() - 105}));
+    juce::Rectangle<int> resized = opened;
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+         resized == opened && juce::Time::getMillisecondCounter() < deadline;
+         resized = window->pluginWindowSize())
+        juce::Thread::sleep(20);
+    ASSERT_NE(resized, opened);
+    EXPECT_FALSE(resized.isEmpty());
+    expectReported(resized);
+    std::vector<std::string> sizeRequests;
+    for (const std::string& call : instance->host().callsTo("ViewContainer"))
+        if (call.find(".4(") != std::string::npos)
+            sizeRequests.push_back(call);
+    ASSERT_FALSE(sizeRequests.empty());
+    EXPECT_EQ(sizeRequests.back(), "ViewContainer#1.4(" + std::to_string(resized.getHeight()) + " x " +
+                                       std::to_string(resized.getWidth()) + ")");
+}

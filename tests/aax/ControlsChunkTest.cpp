@@ -176,6 +176,18 @@ TEST(ControlsChunk, ReadsRecordsInAnyOrderAndTheFirstAfterTheLastHit)
     EXPECT_EQ(parser.FindRecordIndex("b"), 2);
     EXPECT_EQ(parser.FindRecordIndex("z"), -1);
     EXPECT_EQ(parser.FindRecordIndex(nullptr), -1);
+    EXPECT_EQ(parser.FindRecordIndex("a"), 1);
+    EXPECT_EQ(parser.FindRecordIndex("a"), 1) << "the wrapped search reaches the record found last";
+
+    // A tag and identifier of 254 bytes, with their zero byte as long as a
+    // record's name may be, are read like any other.
+    const std::string longest(252, 'n');
+    ChunkBuffer longName =
+        ChunkBuffer::withData(chunkData({doubleRecord("a", 0.25), doubleRecord(longest, 0.5)}));
+    parser.LoadChunk(longName.record());
+    double value = 0;
+    EXPECT_TRUE(parser.FindDouble(longest.c_str(), &value));
+    EXPECT_EQ(value, 0.5);
 }
 
 TEST(ControlsChunk, ForeignOrDamagedChunksChangeNothing)

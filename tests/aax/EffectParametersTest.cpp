@@ -325,9 +325,13 @@ TEST(EffectParameters, AbsentIdentifiersAndFixedAnswers)
     int32_t chunks = 0;
     EXPECT_EQ(e.GetNumberOfChunks(&chunks), AAX_SUCCESS);
     EXPECT_EQ(chunks, 1);
+    for (const int32_t index : {1, -1, std::numeric_limits<int32_t>::min()})
+    {
+        uint32_t type = 5;
+        EXPECT_EQ(e.GetChunkIDFromIndex(index, &type), -20006) << index;
+        EXPECT_EQ(type, 0u) << index;
+    }
     uint32_t type = 5;
-    EXPECT_EQ(e.GetChunkIDFromIndex(1, &type), -20006);
-    EXPECT_EQ(type, 0u);
     EXPECT_EQ(e.GetChunkIDFromIndex(0, &type), AAX_SUCCESS);
     EXPECT_EQ(type, 0x656C636Bu);
 
@@ -397,6 +401,11 @@ TEST(EffectParameters, NameOfLengthTakesTheLongestLineThatFits)
     e.parameters().AddParameter(new AAX_CParameter<float>("out", AAX_CString("Output Gain\nOut\nO"), 0.5f,
                                                           AAX_CLinearTaperDelegate<float, 0>(0, 1),
                                                           AAX_CNumberDisplayDelegate<float, 3, 0>(), true));
+    // Of a longer name, the first 255 characters count.
+    const std::string longest(255, 'L');
+    e.parameters().AddParameter(new AAX_CParameter<float>("long", AAX_CString((longest + "L").c_str()), 0.5f,
+                                                          AAX_CLinearTaperDelegate<float, 0>(0, 1),
+                                                          AAX_CNumberDisplayDelegate<float, 3, 0>(), true));
     struct Case
     {
         const char* identifier;
@@ -404,8 +413,18 @@ TEST(EffectParameters, NameOfLengthTakesTheLongestLineThatFits)
         const char* expected;
     };
     const Case cases[] = {
-        {"drive", 10, "Drive"}, {"drive", 3, "Dri"}, {"drive", 0, ""},           {"drive", -4, ""},
-        {"out", 5, "Out"},      {"out", 1, "O"},     {"out", 40, "Output Gain"}, {"none", 8, ""},
+        {"drive", 10, "Drive"},
+        {"drive", 3, "Dri"},
+        {"drive", 0, ""},
+        {"drive", -4, ""},
+        {"out", 5, "Out"},
+        {"out", 3, "Out"},
+        {"out", 1, "O"},
+        {"out", 40, "Output Gain"},
+        {"out", 11, "Output Gain"},
+        {"long", 300, longest.c_str()},
+        {"long", 255, longest.c_str()},
+        {"none", 8, ""},
     };
     for (const Case& c : cases)
     {

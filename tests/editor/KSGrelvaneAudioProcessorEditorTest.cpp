@@ -464,6 +464,61 @@ TEST(Editor, KnobsAndTypeBoxesChangeTheirParametersInGestures)
     }
 }
 
+// A double click returns a knob to its parameter's default, not to where the
+// window found it, after the knob was moved and after the host moved it.
+TEST(Editor, DoubleClickReturnsEveryKindOfKnobToItsDefault)
+{
+    struct Case
+    {
+        const char* id;
+        float opened, moved, host; // plain values, none the default
+    };
+    const Case cases[] = {
+        {"m1drive", 12.0f, 6.0f, 18.0f},  {"m3mix", 40.0f, 75.0f, 100.0f},
+        {"m5out", -6.0f, 9.0f, -18.0f},   {"lowCut", 500.0f, 150.0f, 1200.0f},
+        {"tone", 35.0f, -50.0f, 80.0f},   {"highCut", 4000.0f, 9000.0f, 2000.0f},
+        {"oversample", 0.0f, 2.0f, 0.0f},
+    };
+
+    EditorWindow w;
+    auto& p = w.processor;
+    w.editor.reset();
+    for (const auto& c : cases)
+        setPlain(p, c.id, c.opened);
+    w.open();
+    auto& e = *w;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        int i = 0;
+        while (i < numLayoutKnobs && e.getLayoutEntry(i).paramID != c.id)
+            ++i;
+        ASSERT_LT(i, numLayoutKnobs);
+        auto& knob = e.getKnob(i);
+        auto& parameter = param(p, c.id);
+        const float defaultValue = parameter.getDefaultValue();
+        ASSERT_NEAR(knob.getValue(), c.opened, 0.01);
+        ASSERT_NE(parameter.getValue(), defaultValue);
+
+        const auto doubleClick = [&]
+        {
+            knob.mouseDoubleClick(mouseDownAt(knob, knob.getLocalBounds().getCentre()));
+            EXPECT_NEAR(parameter.getValue(), defaultValue, 1e-6f);
+            EXPECT_NEAR(knob.getValue(), parameter.convertFrom0to1(defaultValue), 1e-3);
+        };
+
+        knob.setValue(c.moved, juce::sendNotificationSync);
+        ASSERT_NEAR(plainValue(p, c.id), c.moved, 0.01f);
+        doubleClick();
+
+        setPlain(p, c.id, c.host);
+        e.timerCallback();
+        ASSERT_NEAR(knob.getValue(), c.host, 0.01);
+        doubleClick();
+    }
+}
+
 // The band rule through the real band slider and its 1 Hz grid, and what it
 // writes into the two edge parameters.
 TEST(Editor, BandSliderKeepsTheHighEdgeAtLeastThreeTimesTheLow)

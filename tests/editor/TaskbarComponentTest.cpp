@@ -113,9 +113,10 @@ private:
         ~Dialog() override
         {
             --dialogs.alive;
-            auto& open = dialogs.open;
-            open.erase(std::remove_if(open.begin(), open.end(), [this](auto& r) { return r.dialog == this; }),
-                       open.end());
+            auto& requests = dialogs.open;
+            requests.erase(
+                std::remove_if(requests.begin(), requests.end(), [this](auto& r) { return r.dialog == this; }),
+                requests.end());
         }
 
         void launch(std::function<void(const juce::File&)> onComplete) override

@@ -1,5 +1,6 @@
 // The libFuzzer entry points around one target, chosen by GRELVANE_FUZZ_TARGET.
 #include "FuzzTargets.h"
+#include "support/PluginAssertions.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ class AssertionsStopTheRun final : public juce::Logger
 juce::ScopedJuceInitialiser_GUI* framework = nullptr;
 juce::File* home = nullptr;
 AssertionsStopTheRun* logger = nullptr;
+grelvane::test::PluginAssertionsToLogger* pluginAssertions = nullptr;
 grelvane::fuzz::FuzzTarget* target = nullptr;
 
 void tearDown()
@@ -32,6 +34,7 @@ void tearDown()
     delete framework;
     home->deleteRecursively();
     delete home;
+    delete pluginAssertions;
     juce::Logger::setCurrentLogger(nullptr);
     delete logger;
 }
@@ -50,6 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
     logger = new AssertionsStopTheRun;
     juce::Logger::setCurrentLogger(logger);
+    // The same for those of the plug-in a target loads, which its own framework prints.
+    pluginAssertions = new grelvane::test::PluginAssertionsToLogger;
     target = grelvane::fuzz::GRELVANE_FUZZ_TARGET().release();
     std::atexit(tearDown);
     return 0;

@@ -197,13 +197,6 @@ TEST(Processor, EitherBandEdgeSendsBothEdgesFromTheTree)
 
 namespace
 {
-// The framework reports a normalised value outside 0..1 as an assertion in
-// its range conversion; here the host sends such values on purpose.
-bool isRangeAssertion(const juce::String& message)
-{
-    return message.contains("JUCE Assertion failure") && message.contains("juce_NormalisableRange.h");
-}
-
 std::string stateText(KSGrelvaneAudioProcessor& p)
 {
     juce::MemoryBlock blob;
@@ -214,7 +207,8 @@ std::string stateText(KSGrelvaneAudioProcessor& p)
 
 TEST(Processor, AValueThatIsNoNumberLeavesEveryParameterAsItWas)
 {
-    // Those reports are counted, every other one still fails the test.
+    // The host sends values that are no number on purpose: the framework's
+    // reports of them are counted, every other one still fails the test.
     ScopedLogFilter expected(isRangeAssertion);
     KSGrelvaneAudioProcessor p;
     p.prepareToPlay(48000.0, 256);

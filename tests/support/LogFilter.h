@@ -8,7 +8,8 @@
 namespace grelvane::test
 {
 // For its lifetime, stands in front of the current logger (the test main's
-// turns a framework assertion into a failure) and holds back, counting them,
+// turns a framework assertion into a failure, this process's framework's and
+// those a loaded plug-in's framework prints) and holds back, counting them,
 // the messages that `expected` accepts; every other message goes on to it.
 class ScopedLogFilter final : public juce::Logger
 {
@@ -28,4 +29,9 @@ private:
     juce::Logger* const previous;
     std::atomic<int> held{0};
 };
+
+// The framework's report that a parameter's range conversion met a normalised
+// value outside 0..1 (a value that is no number, say), in this process or in a
+// loaded plug-in: expected where a test sends such values on purpose.
+bool isRangeAssertion(const juce::String& message);
 } // namespace grelvane::test

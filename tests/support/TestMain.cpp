@@ -1,3 +1,5 @@
+#include "support/PluginAssertions.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -22,13 +24,22 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
 
-    // Makes this thread the message thread; needs no display.
-    juce::ScopedJuceInitialiser_GUI framework;
+    // A framework assertion fails the running test; one raised while the
+    // framework shuts down (which unloads the plug-ins still loaded) fails the run.
     AssertionsFailTests logger;
     juce::Logger::setCurrentLogger(&logger);
-
-    const int result = RUN_ALL_TESTS();
-
+    int result = 0;
+    {
+        // The same for those a loaded plug-in's own framework prints.
+        grelvane::test::PluginAssertionsToLogger pluginAssertions;
+        {
+            // Makes this thread the message thread; needs no display.
+            juce::ScopedJuceInitialiser_GUI framework;
+            result = RUN_ALL_TESTS();
+        }
+        if (testing::UnitTest::GetInstance()->ad_hoc_test_result().Failed())
+            result = 1;
+    }
     juce::Logger::setCurrentLogger(nullptr);
     return result;
 }

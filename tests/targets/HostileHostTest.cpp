@@ -122,6 +122,8 @@ std::map<juce::String, juce::String> savedValues(HostedPlugin& plugin, std::stri
 
 TEST_F(Vst3Bundle, AParameterValueThatIsNoNumberIsNeitherUsedNorSaved)
 {
+    // The plug-in's framework reports each such value in its range conversion.
+    grelvane::test::ScopedLogFilter expected{grelvane::test::isRangeAssertion};
     const auto plugin = loadPlugin();
     ASSERT_NE(plugin, nullptr);
     driveEveryModule(*plugin);

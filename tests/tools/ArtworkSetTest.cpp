@@ -5,8 +5,10 @@
 // pixels the framework's own writer would give.
 
 #include "editor/DesignLayout.h"
+#include "editor/KSGrelvaneAudioProcessorEditor.h"
 #include "processor/ResourceFolder.h"
 #include "tools/artgen/Canvas.h"
+#include "tools/artgen/Geometry.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -235,6 +237,27 @@ TEST_P(ArtworkSet, SliderThumbsRunAlongTheTrackInsideTheFrame)
             EXPECT_LT(right, image.getWidth() - 1) << "thumb cut off at the end";
             previous = centre;
         }
+    }
+}
+
+// The scale printed along each band slider marks a frequency where the
+// window's band slider puts it; at the design size the window shows the
+// faceplate 1:1.
+TEST(ArtworkGeometry, BandScaleMarksEachFrequencyWhereTheBandSliderPutsIt)
+{
+    KSGrelvaneAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> window(processor.createEditor());
+    auto* editor = dynamic_cast<KSGrelvaneAudioProcessorEditor*>(window.get());
+    ASSERT_NE(editor, nullptr);
+    editor->setSize(1920, 1080);
+
+    for (int m = 0; m < 6; ++m)
+    {
+        const auto& band = editor->getBandSlider(m);
+        for (const double hz : artgen::bandScaleMarks)
+            EXPECT_NEAR(artgen::bandScaleX(artgen::rect(design::sliderRects[m]), hz),
+                        static_cast<float>(band.getX()) + band.getPositionOfValue(hz), 0.05f)
+                << design::sliderFileNames[m] << " at " << hz << " Hz";
     }
 }
 

@@ -174,4 +174,17 @@ juce::Image HostWindow::capture() const
             image.setPixelAt(x, y, juce::Colour(pixels.argb[static_cast<size_t>(y * pixels.width + x)]));
     return image;
 }
+
+juce::Rectangle<int> HostWindow::pluginWindowSize() const
+{
+    int width = 0, height = 0;
+    if (!host::screen::childSize(nativeWindow(), width, height))
+        return {};
+    return {width, height};
+}
+
+bool HostWindow::drag(juce::Point<int> from, juce::Point<int> to) const
+{
+    return host::screen::drag(nativeWindow(), from.x, from.y, to.x, to.y);
+}
 } // namespace grelvane::aaxhost

@@ -47,6 +47,11 @@ public:
     bool waitUntilShown(int timeoutMs) const;
     // What the screen shows of the window; a null image when it is not on screen.
     juce::Image capture() const;
+    // The size of the plug-in's window inside the host's, as the screen has
+    // it; empty when it has none.
+    juce::Rectangle<int> pluginWindowSize() const;
+    // A drag of the user's mouse, from one point of the window to another.
+    bool drag(juce::Point<int> from, juce::Point<int> to) const;
 
 private:
     class Frame;

@@ -77,6 +77,16 @@ inline float bandProportion(double hz)
     return static_cast<float>(std::pow(std::clamp((hz - 20.0) / 19980.0, 0.0, 1.0), bandSkew));
 }
 
+// The frequencies the scale printed along each band slider marks, and where
+// (in design units) it marks one: over the centre of a thumb at it.
+inline constexpr double bandScaleMarks[] = {20.0,   50.0,   100.0,  200.0,   500.0,
+                                            1000.0, 2000.0, 5000.0, 10000.0, 20000.0};
+
+inline float bandScaleX(const juce::Rectangle<float>& slider, double hz)
+{
+    return slider.getX() + thumbCentre(slider.getWidth(), bandProportion(hz));
+}
+
 inline juce::Rectangle<float> knobRect(int module, int slot)
 {
     return rect(design::knobRects[3 * module + slot]);

@@ -263,10 +263,10 @@ void drawSliderTracks(juce::Image& image, juce::Graphics& g)
                                0.7f);
 
         // A light frequency scale: decades long, the steps between short.
-        for (const double hz : {20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0})
+        for (const double hz : bandScaleMarks)
         {
             const bool decade = hz == 20.0 || hz == 100.0 || hz == 1000.0 || hz == 10000.0 || hz == 20000.0;
-            const float x = s.getX() + thumbCentre(s.getWidth(), bandProportion(hz));
+            const float x = bandScaleX(s, hz);
             const float length = decade ? 2.2f : 1.4f;
             g.setColour(ink.withAlpha(decade ? 0.55f : 0.35f));
             g.fillRect(Rect(x - 0.45f, cy - 3.6f - length, 0.9f, length));

@@ -160,6 +160,11 @@ bool captureScreen(Pixels& result)
 
 bool click(unsigned long window, int x, int y)
 {
+    return drag(window, x, y, x, y);
+}
+
+bool drag(unsigned long window, int fromX, int fromY, int toX, int toY)
+{
     const auto d = openDisplay();
     if (d == nullptr)
         return false;
@@ -172,8 +177,10 @@ bool click(unsigned long window, int x, int y)
     if (!XTestQueryExtension(d.get(), &eventBase, &errorBase, &major, &minor))
         return false;
 
-    XTestFakeMotionEvent(d.get(), -1, left + x, top + y, CurrentTime);
+    XTestFakeMotionEvent(d.get(), -1, left + fromX, top + fromY, CurrentTime);
     XTestFakeButtonEvent(d.get(), 1, True, CurrentTime);
+    if (toX != fromX || toY != fromY)
+        XTestFakeMotionEvent(d.get(), -1, left + toX, top + toY, CurrentTime);
     XTestFakeButtonEvent(d.get(), 1, False, CurrentTime);
     XSync(d.get(), False);
     return true;
@@ -185,5 +192,23 @@ bool isWindowShown(const std::string& title)
     // A window manager puts each top-level window into a frame of its own: a
     // few levels below the root are enough.
     return d != nullptr && findShownWindow(d.get(), DefaultRootWindow(d.get()), title, 3);
+}
+
+bool childSize(unsigned long window, int& width, int& height)
+{
+    const auto d = openDisplay();
+    if (d == nullptr)
+        return false;
+
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d.get(), window, &root, &parent, &children, &count) == 0)
+        return false;
+    const Window first = count > 0 ? children[0] : 0;
+    if (children != nullptr)
+        XFree(children);
+    int x = 0, y = 0;
+    return first != 0 && placeOnRoot(d.get(), first, x, y, width, height);
 }
 } // namespace grelvane::host::screen

@@ -40,4 +40,12 @@ bool click(unsigned long window, int x, int y);
 // Whether a window with this title shows on the screen, whichever program or
 // library made it (a plug-in's dialogs are windows of their own).
 bool isWindowShown(const std::string& title);
+
+// A drag of the user's mouse with its left button held, from one point of a
+// window to another in one move, made through the X server as click() does.
+bool drag(unsigned long window, int fromX, int fromY, int toX, int toY);
+
+// The size of a window's first child window (a plug-in's window inside the
+// host's); false when it has none that is on screen.
+bool childSize(unsigned long window, int& width, int& height);
 } // namespace grelvane::host::screen
