@@ -1,6 +1,7 @@
 #include "editor/ImageSet.h"
 
 #include "editor/DesignLayout.h"
+#include "editor/PictureDecoder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -117,7 +118,7 @@ public:
                      [&](std::size_t i)
                      {
                          auto& d = decodes[i];
-                         d.image = juce::ImageFileFormat::loadFrom(d.file);
+                         d.image = grelvane::decodePicture(d.file);
                          d.exists = d.image.isValid() || d.file.existsAsFile();
                      });
 

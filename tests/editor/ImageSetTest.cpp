@@ -2,6 +2,7 @@
 
 #include "editor/DesignLayout.h"
 #include "editor/ImageSet.h"
+#include "editor/PictureDecoder.h"
 #include "processor/KSGrelvaneAudioProcessor.h"
 #include "processor/ResourceFolder.h"
 #include "support/DamagedPictures.h"
@@ -10,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include <png.h>
 #include <sched.h>
 
 using namespace grelvane::test;
@@ -83,6 +87,67 @@ public:
 private:
     cpu_set_t before;
 };
+
+// libpng's error handler jumps back here; nothing in this function owns anything.
+bool encode(png_structp png, png_infop info, png_bytepp rows, juce::OutputStream& out)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length)
+        { static_cast<juce::OutputStream*>(png_get_io_ptr(p))->write(data, length); },
+        [](png_structp) {});
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
+}
+
+// A 13 x 7 PNG in any form libpng writes, its samples spread over every value;
+// with transparency, a transparent colour (the first pixel's) or, for a
+// palette, an alpha value per entry.
+bool writePngForm(const juce::File& file, int bitDepth, int colourType, int interlace, bool transparency)
+{
+    constexpr int width = 13, height = 7;
+    auto png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto info = png_create_info_struct(png);
+    png_set_IHDR(png, info, width, height, bitDepth, colourType, interlace, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+
+    std::vector<png_byte> samples(png_get_rowbytes(png, info) * height);
+    juce::Random random(static_cast<juce::int64>(bitDepth * 100 + colourType * 10 + interlace));
+    for (auto& sample : samples)
+        sample = static_cast<png_byte>(random.nextInt(256));
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < height; ++y)
+        rows.push_back(samples.data() + png_get_rowbytes(png, info) * static_cast<std::size_t>(y));
+
+    std::vector<png_color> palette(256);
+    std::vector<png_byte> paletteAlpha(256);
+    for (std::size_t i = 0; i < 256; ++i)
+    {
+        palette[i] = {static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)};
+        paletteAlpha[i] = static_cast<png_byte>(i * 13);
+    }
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette.data(), 256);
+    if (transparency && colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_tRNS(png, info, paletteAlpha.data(), 256, nullptr);
+    else if (transparency)
+    {
+        png_color_16 key{};
+        key.red = samples[0];
+        key.green = samples[1];
+        key.blue = samples[2];
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+
+    juce::MemoryOutputStream out;
+    const bool encoded = encode(png, info, rows.data(), out);
+    png_destroy_write_struct(&png, &info);
+    return encoded && file.replaceWithData(out.getData(), out.getDataSize());
+}
 
 void expectWholeSet(const ImageSet& set, int variant = 0)
 {
@@ -260,14 +325,12 @@ TEST(ImageSet, DecodesOnOneThreadPerAllowedCoreUpToTheBound)
 }
 
 #ifdef GRELVANE_ARTWORK_DIR
-// The generated pictures decoded on several threads at once are, bit for bit,
-// what the framework decodes from each file on its own, each in its own member;
-// a damaged file among them still gives a null image.
+// The generated pictures, decoded by our own decoder on as many threads as the
+// process has cores, are bit for bit what the framework's loader decodes from
+// each file on its own, each in its own member; a damaged file among them still
+// gives a null image.
 TEST(ImageSet, PicturesDecodedOnSeveralThreadsAreThoseOfEachFileDecodedAlone)
 {
-    if (grelvane::pictureDecodeThreads() < 2)
-        GTEST_SKIP() << "one core: nothing is decoded beside the calling thread";
-
     TemporaryFolder resources;
     ASSERT_TRUE(juce::File(GRELVANE_ARTWORK_DIR).copyDirectoryTo(resources.folder));
     const juce::String damaged = "Filmstrips/Knob_11_q3.png";
@@ -290,6 +353,54 @@ TEST(ImageSet, PicturesDecodedOnSeveralThreadsAreThoseOfEachFileDecodedAlone)
                         });
 }
 #endif
+
+// Our decoder reads the forms the picture generator writes itself and leaves
+// every other file to the framework's loader: either way the image is the one
+// the framework gives, pixel for pixel (pictures of an odd width, every sample
+// value spread over them).
+TEST(PictureDecoder, DecodesEveryFormAsTheFrameworkDoes)
+{
+    struct Form
+    {
+        const char* what;
+        int bitDepth;
+        int colourType;
+        int interlace = PNG_INTERLACE_NONE;
+        bool transparency = false;
+    };
+    const Form forms[] = {
+        {"RGBA, 8 bits", 8, PNG_COLOR_TYPE_RGB_ALPHA},
+        {"RGB, 8 bits", 8, PNG_COLOR_TYPE_RGB},
+        {"RGBA, interlaced", 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7},
+        {"RGB with a transparent colour", 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, true},
+        {"RGBA, 16 bits", 16, PNG_COLOR_TYPE_RGB_ALPHA},
+        {"grey and alpha", 8, PNG_COLOR_TYPE_GRAY_ALPHA},
+        {"palette with transparency", 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, true},
+    };
+
+    TemporaryFolder folder;
+    const auto file = folder.folder.getChildFile("picture.png");
+    for (const auto& form : forms)
+    {
+        ASSERT_TRUE(writePngForm(file, form.bitDepth, form.colourType, form.interlace, form.transparency))
+            << form.what;
+        const auto ours = grelvane::decodePicture(file);
+        ASSERT_TRUE(ours.isValid()) << form.what;
+        EXPECT_TRUE(samePixels(ours, juce::ImageFileFormat::loadFrom(file))) << form.what;
+    }
+
+    // Not a PNG file at all, whatever its name says.
+    juce::Image photo(juce::Image::RGB, 19, 9, true);
+    photo.clear({3, 2, 9, 5}, juce::Colours::orange);
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(juce::JPEGImageFormat().writeImageToStream(photo, out));
+    }
+    const auto ours = grelvane::decodePicture(file);
+    ASSERT_TRUE(ours.isValid());
+    EXPECT_TRUE(samePixels(ours, juce::ImageFileFormat::loadFrom(file)));
+}
 
 // The processor finds its pictures beside its binary: these tests put a set
 // where it looks (this executable has a folder of its own for that).
