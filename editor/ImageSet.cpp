@@ -2,6 +2,7 @@
 
 #include "editor/DesignLayout.h"
 #include "editor/PictureDecoder.h"
+#include "editor/PictureMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -90,8 +91,8 @@ public:
 
     // Gives every request its picture. The files not decoded yet are decoded
     // on several threads at once (a first window waits for some hundred
-    // pictures), largest file first, so that no big picture is left to one
-    // thread at the end.
+    // pictures), largest picture first, so that no big picture is left to one
+    // thread at the end, into one block of pixel memory.
     void load(const std::vector<Request>& requests)
     {
         const std::scoped_lock lock(mutex);
@@ -99,7 +100,7 @@ public:
         struct Decode
         {
             juce::File file;
-            juce::int64 bytes = 0;
+            std::size_t bytes = 0; // of pixel memory
             juce::Image image;
             bool exists = false;
         };
@@ -109,16 +110,26 @@ public:
         {
             const auto key = request.file.getFullPathName();
             if (images.count(key) == 0 && unreadable.count(key) == 0 && queued.insert(key).second)
-                decodes.push_back({request.file, request.file.getSize(), {}, false});
+                decodes.push_back({request.file, 0, {}, false});
         }
+
+        // The headers first, for one block of pixel memory that holds them all.
+        const auto threads = grelvane::pictureDecodeThreads();
+        runOnThreads(decodes.size(), threads,
+                     [&](std::size_t i)
+                     { decodes[i].bytes = grelvane::decodedPictureBytes(decodes[i].file); });
         std::stable_sort(decodes.begin(), decodes.end(),
                          [](const Decode& a, const Decode& b) { return a.bytes > b.bytes; });
+        std::size_t bytes = 0;
+        for (const auto& d : decodes)
+            bytes += d.bytes;
+        const grelvane::PictureMemory memory(bytes);
 
-        runOnThreads(decodes.size(), grelvane::pictureDecodeThreads(),
+        runOnThreads(decodes.size(), threads,
                      [&](std::size_t i)
                      {
                          auto& d = decodes[i];
-                         d.image = grelvane::decodePicture(d.file);
+                         d.image = grelvane::decodePicture(d.file, memory);
                          d.exists = d.image.isValid() || d.file.existsAsFile();
                      });
 

@@ -18,7 +18,8 @@ using Filmstrip = std::array<juce::Image, 4>;
 // frees it. A file that could not be decoded is not decoded again for later
 // sets while shared pictures live: they get a null image in its place.
 // The files not decoded yet are decoded on several threads at once (see
-// grelvane::pictureDecodeThreads); the load returns when all are done.
+// grelvane::pictureDecodeThreads) into one grelvane::PictureMemory; the load
+// returns when all are done.
 struct ImageSet
 {
     ImageSet() = default;

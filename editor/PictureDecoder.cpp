@@ -1,6 +1,9 @@
 #include "editor/PictureDecoder.h"
 
+#include "editor/PictureMemory.h"
+
 #include <csetjmp>
+#include <optional>
 #include <vector>
 
 #include <png.h>
@@ -103,6 +106,79 @@ bool readRows(png_structp png, png_infop info, const Rows& rows)
     png_read_end(png, info); // checks what follows the last row too, as the framework does
     return true;
 }
+
+// A file opened for decoding, its header read.
+class PngReader
+{
+public:
+    enum class Kind
+    {
+        unreadable, // not there, or a PNG file damaged before its pixels
+        otherForm,  // a picture for the framework's loader
+        generatorForm,
+    };
+
+    PngReader(const juce::File& file, int bufferSize)
+        : stream(file)
+    {
+        if (!stream.openedOk())
+            return;
+        auto& in = buffered.emplace(stream, bufferSize);
+        png_byte signature[8];
+        if (in.read(signature, sizeof(signature)) != static_cast<int>(sizeof(signature)) ||
+            png_sig_cmp(signature, 0, sizeof(signature)) != 0)
+        {
+            kind = Kind::otherForm;
+            return;
+        }
+
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning);
+        info = png != nullptr ? png_create_info_struct(png) : nullptr;
+        if (info == nullptr)
+            return;
+        png_set_read_fn(png, &in, readFromStream);
+        png_set_sig_bytes(png, sizeof(signature));
+        if (readHeader(png, info, header))
+            kind = isGeneratorForm(header) ? Kind::generatorForm : Kind::otherForm;
+    }
+
+    ~PngReader()
+    {
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
+
+    juce::Image::PixelFormat format() const
+    {
+        return header.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? juce::Image::ARGB : juce::Image::RGB;
+    }
+    int width() const { return static_cast<int>(header.width); }
+    int height() const { return static_cast<int>(header.height); }
+
+    // The picture in an image of that type, or a null image when the file is damaged.
+    juce::Image decode(const juce::ImageType& type)
+    {
+        // Every pixel is written below: no need to clear it first.
+        const juce::Image image(type.create(format(), width(), height(), false));
+        const bool alpha = format() == juce::Image::ARGB;
+        std::vector<png_byte> samples(static_cast<std::size_t>(header.width) * (alpha ? 4 : 3));
+        const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+        if (!readRows(png, info,
+                      {samples.data(), pixels.data, pixels.lineStride, pixels.pixelStride, pixels.width,
+                       pixels.height, alpha}))
+            return {};
+        return image;
+    }
+
+    Kind kind = Kind::unreadable;
+
+private:
+    juce::FileInputStream stream;
+    std::optional<juce::BufferedInputStream> buffered;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Header header;
+};
 } // namespace
 
 namespace grelvane
@@ -110,52 +186,24 @@ namespace grelvane
 // The framework's loader decodes the whole picture into a buffer of its own,
 // then into a cleared image: twice the fresh memory per picture. Here the rows
 // pass through one row buffer into an image that is written once.
-juce::Image decodePicture(const juce::File& file)
+juce::Image decodePicture(const juce::File& file, const juce::ImageType& type)
 {
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return {};
-    juce::BufferedInputStream in(stream, 1 << 16);
-
-    png_byte signature[8];
-    if (in.read(signature, sizeof(signature)) != static_cast<int>(sizeof(signature)) ||
-        png_sig_cmp(signature, 0, sizeof(signature)) != 0)
-        return juce::ImageFileFormat::loadFrom(file);
-
-    auto png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning);
-    if (png == nullptr)
-        return {};
-    auto info = png_create_info_struct(png);
-    if (info == nullptr)
     {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return {};
+        PngReader reader(file, 1 << 16);
+        if (reader.kind == PngReader::Kind::unreadable)
+            return {};
+        if (reader.kind == PngReader::Kind::generatorForm)
+            return reader.decode(type);
     }
-    png_set_read_fn(png, &in, readFromStream);
-    png_set_sig_bytes(png, sizeof(signature));
+    return juce::ImageFileFormat::loadFrom(file);
+}
 
-    juce::Image image;
-    bool otherForm = false;
-    Header header;
-    if (readHeader(png, info, header))
-    {
-        otherForm = !isGeneratorForm(header);
-        if (!otherForm)
-        {
-            const bool alpha = header.colourType == PNG_COLOR_TYPE_RGB_ALPHA;
-            // Every pixel is written below: no need to clear it first.
-            juce::Image decoded(alpha ? juce::Image::ARGB : juce::Image::RGB, static_cast<int>(header.width),
-                                static_cast<int>(header.height), false);
-            std::vector<png_byte> samples(static_cast<std::size_t>(header.width) * (alpha ? 4 : 3));
-            const juce::Image::BitmapData pixels(decoded, juce::Image::BitmapData::writeOnly);
-            if (readRows(png, info,
-                         {samples.data(), pixels.data, pixels.lineStride, pixels.pixelStride, pixels.width,
-                          pixels.height, alpha}))
-                image = decoded;
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-
-    return otherForm ? juce::ImageFileFormat::loadFrom(file) : image;
+std::size_t decodedPictureBytes(const juce::File& file)
+{
+    // The header is all that is read: a small buffer.
+    const PngReader reader(file, 256);
+    return reader.kind == PngReader::Kind::generatorForm
+               ? PictureMemory::bytesFor(reader.format(), reader.width(), reader.height())
+               : 0;
 }
 } // namespace grelvane

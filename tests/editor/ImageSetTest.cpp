@@ -3,6 +3,7 @@
 #include "editor/DesignLayout.h"
 #include "editor/ImageSet.h"
 #include "editor/PictureDecoder.h"
+#include "editor/PictureMemory.h"
 #include "processor/KSGrelvaneAudioProcessor.h"
 #include "processor/ResourceFolder.h"
 #include "support/DamagedPictures.h"
@@ -18,6 +19,8 @@
 
 #include <png.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace grelvane::test;
 
@@ -58,6 +61,21 @@ bool samePixels(const juce::Image& a, const juce::Image& b)
                         static_cast<std::size_t>(a.getWidth() * pa.pixelStride)) != 0)
             return false;
     return true;
+}
+
+const juce::uint8* pixelsOf(const juce::Image& image)
+{
+    return juce::Image::BitmapData(image, juce::Image::BitmapData::readOnly).data;
+}
+
+// Whether every page of those bytes is mapped into the process.
+bool isMapped(const void* address, std::size_t bytes = 1)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(address) & ~(page - 1);
+    const auto length = reinterpret_cast<std::uintptr_t>(address) + bytes - start;
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    return mincore(reinterpret_cast<void*>(start), length, resident.data()) == 0;
 }
 
 // Lets the calling thread run on only the first n cores it may use now, as
@@ -298,10 +316,14 @@ TEST(ImageSet, DecodedPicturesAreSharedUntilTheLastHolderLetsGo)
     auto third = std::make_unique<ImageSet>();
     third->loadFromFolder(resources.folder);
     expectWholeSet(*third, 0);
+    const auto* pixels = pixelsOf(third->knobStrips[4][2]);
+    ASSERT_TRUE(isMapped(pixels));
 
-    // Once nobody holds them, the next set decodes the files afresh.
+    // Once nobody holds them, their memory is given back and the next set
+    // decodes the files afresh.
     second.reset();
     third.reset();
+    EXPECT_FALSE(isMapped(pixels));
     ImageSet fourth;
     fourth.loadFromFolder(resources.folder);
     expectWholeSet(fourth, 1);
@@ -353,6 +375,55 @@ TEST(ImageSet, PicturesDecodedOnSeveralThreadsAreThoseOfEachFileDecodedAlone)
                         });
 }
 #endif
+
+// The pictures of a load lie one after the other in one mapping, laid out as
+// the framework's software images and used as they are; what no longer fits
+// is an ordinary image. The last image to go unmaps the whole mapping.
+TEST(PictureMemory, ImagesShareOneMappingThatTheLastOfThemUnmaps)
+{
+    using grelvane::PictureMemory;
+    const auto bytes = PictureMemory::bytesFor(juce::Image::ARGB, 1000, 300) +
+                       PictureMemory::bytesFor(juce::Image::RGB, 33, 5);
+    auto memory = std::make_unique<PictureMemory>(bytes);
+    juce::Image big(memory->create(juce::Image::ARGB, 1000, 300, false));
+    juce::Image odd(memory->create(juce::Image::RGB, 33, 5, true));
+    const juce::Image beyond(memory->create(juce::Image::ARGB, 1, 1, true));
+
+    const auto* start = pixelsOf(big);
+    EXPECT_EQ(pixelsOf(odd), start + PictureMemory::bytesFor(juce::Image::ARGB, 1000, 300));
+    EXPECT_FALSE(pixelsOf(beyond) >= start && pixelsOf(beyond) < start + bytes);
+    EXPECT_EQ(beyond.getPixelAt(0, 0), juce::Colour(0));
+    for (const auto& image : {big, odd})
+    {
+        const juce::Image ordinary(
+            juce::SoftwareImageType().create(image.getFormat(), image.getWidth(), image.getHeight(), false));
+        const juce::Image::BitmapData ours(image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData theirs(ordinary, juce::Image::BitmapData::readOnly);
+        EXPECT_EQ(ours.lineStride, theirs.lineStride);
+        EXPECT_EQ(ours.pixelStride, theirs.pixelStride);
+    }
+    EXPECT_EQ(odd.getPixelAt(32, 4), juce::Colours::black);
+
+    // Drawn into, copied, rescaled and cut as any image.
+    {
+        juce::Graphics g(big);
+        g.fillAll(juce::Colours::transparentBlack);
+        g.setColour(juce::Colour(0x80ff4020));
+        g.fillRect(10, 20, 30, 40);
+    }
+    const auto copy = big.createCopy();
+    EXPECT_TRUE(samePixels(copy, big));
+    EXPECT_NE(pixelsOf(copy), start);
+    EXPECT_EQ(big.rescaled(500, 150).getPixelAt(10, 15), big.getPixelAt(20, 30));
+    EXPECT_EQ(big.getClippedImage({10, 20, 5, 5}).getPixelAt(0, 0), big.getPixelAt(10, 20));
+
+    memory.reset();
+    big = {};
+    EXPECT_TRUE(isMapped(start, bytes));
+    odd = {};
+    EXPECT_FALSE(isMapped(start));
+    EXPECT_FALSE(isMapped(start + bytes - 1));
+}
 
 // Our decoder reads the forms the picture generator writes itself and leaves
 // every other file to the framework's loader: either way the image is the one
