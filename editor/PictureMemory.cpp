@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -18,6 +19,8 @@ int lineStrideOf(juce::Image::PixelFormat format, int width)
 {
     return (pixelStrideOf(format) * std::max(1, width) + 3) & ~3;
 }
+
+constexpr std::size_t hugePage = std::size_t(2) << 20;
 
 // Each image starts on a cache line of its own.
 std::size_t roundedUp(std::size_t bytes)
@@ -34,16 +37,26 @@ struct PictureMemory::Mapping : juce::ReferenceCountedObject
     {
         if (bytes == 0)
             return;
-        auto* start = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (start == MAP_FAILED)
+        // Mapped with a huge page to spare, then trimmed to start on a huge
+        // page's boundary and to end after the pages the pictures need.
+        const auto pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const auto length = (bytes + pageSize - 1) & ~(pageSize - 1);
+        auto* mapped =
+            mmap(nullptr, length + hugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
             return;
+        auto* first = static_cast<juce::uint8*>(mapped);
+        const auto head = (hugePage - reinterpret_cast<std::uintptr_t>(first) % hugePage) % hugePage;
+        if (head > 0)
+            munmap(first, head);
+        munmap(first + head + length, hugePage - head);
+        base = first + head;
+        size = bytes;
 #ifdef MADV_HUGEPAGE
         // Only a hint: without huge pages (or with them switched off) it is
         // ordinary memory.
-        madvise(start, bytes, MADV_HUGEPAGE);
+        madvise(base, length, MADV_HUGEPAGE);
 #endif
-        base = static_cast<juce::uint8*>(start);
-        size = bytes;
     }
 
     ~Mapping() override
