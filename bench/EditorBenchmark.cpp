@@ -5,7 +5,9 @@
 //    counter "core_at_30Hz" is the share of one core at the 33 ms refresh;
 //  - opening a window: construction to its first full paint, the pictures
 //    already read (every window after a process's first), and once for the
-//    first window of the process, which reads them;
+//    first window of the process (openFirst), from the request for the editor
+//    to its first paint, with the share of decoding the pictures in it (run
+//    the process several times for a median);
 //  - a size forced on an open window by a host or window manager that does
 //    not ask the window's limits first (a maximised window on a large
 //    screen): the resize and the first full paint after it, each also on its
@@ -260,7 +262,13 @@ void forcedSizeMemory(benchmark::State& state)
     }
 }
 
-// The first window of a process reads and decodes the pictures: measured once.
+// The first window of the process, as a host opens it: from the request for
+// the editor (the processor made, no picture decoded yet) to the window's
+// first full paint. It includes the decoding of the pictures (decode_ms, and
+// decode_share of the whole, on decode_threads threads) and the framework's
+// own first-use costs. Only the first run in a process is that window (later
+// ones would find the heap and the framework warmed), so it runs once whatever
+// the repetitions asked for: run the process again for another sample.
 void openFirst(benchmark::State& state)
 {
     for (auto _ : state)
@@ -270,21 +278,29 @@ void openFirst(benchmark::State& state)
                            KSGrelvaneAudioProcessorEditor::defaultHeight, false);
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
+        // What the editor's first getImageSet does, from the folder given here
+        // rather than the one beside this binary.
         processor.images.loadFromFolder(resources);
+        const auto decoded = juce::Time::getMillisecondCounterHiRes();
         std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
         {
             juce::Graphics g(window);
             editor->paintEntireComponent(g, true);
         }
-        state.counters["ms"] = juce::Time::getMillisecondCounterHiRes() - start;
+        const auto painted = juce::Time::getMillisecondCounterHiRes();
+
         if (!havePictures(state, processor))
-            return;
+            break;
+        state.counters["ms"] = painted - start;
+        state.counters["decode_ms"] = decoded - start;
+        state.counters["decode_share"] = (decoded - start) / (painted - start);
+        state.counters["decode_threads"] = grelvane::pictureDecodeThreads();
     }
 }
 } // namespace
 
 // In this order: the first window of the process opens before any other has read the pictures.
-BENCHMARK(openFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(openFirst)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(open)->Unit(benchmark::kMillisecond);
 BENCHMARK(tick)->Args({1920, 1080})->Args({1120, 630})->Unit(benchmark::kMillisecond);
 BENCHMARK(forcedSize)

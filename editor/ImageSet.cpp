@@ -1,13 +1,70 @@
 #include "editor/ImageSet.h"
 
 #include "editor/DesignLayout.h"
+#include "editor/PictureDecoder.h"
+#include "editor/PictureMemory.h"
 
+#include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace
 {
+// One picture a set asks for, and the member it goes into.
+struct Request
+{
+    juce::File file;
+    juce::Image* image;
+};
+
+// Runs job(i) for every i below count, in increasing order of i, on the
+// calling thread and on up to threads - 1 helpers; returns once every job has
+// run and every helper has ended.
+template <typename Job>
+void runOnThreads(std::size_t count, unsigned threads, const Job& job)
+{
+    std::atomic<std::size_t> next{0};
+    const auto work = [&]
+    {
+        for (auto i = next.fetch_add(1, std::memory_order_relaxed); i < count;
+             i = next.fetch_add(1, std::memory_order_relaxed))
+            job(i);
+    };
+
+    struct Helpers
+    {
+        std::vector<std::thread> threads;
+        ~Helpers()
+        {
+            for (auto& thread : threads)
+                thread.join();
+        }
+    } helpers;
+
+    const auto wanted = std::min<std::size_t>(threads, count);
+    for (std::size_t t = 1; t < wanted; ++t)
+    {
+        try
+        {
+            helpers.threads.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+            break; // no more threads to be had: the ones running do the rest
+        }
+    }
+    work();
+}
+
 // The pictures decoded in this process, by file. An entry stays while some
 // image set holds its pixel data; sets release what they no longer hold when
 // they are destroyed, so once the last processor is gone the table is empty
@@ -19,9 +76,10 @@ namespace
 // some picture, that is while a set that found any lives, and ends with the
 // last of them. A missing file is not remembered: finding it missing is cheap.
 //
-// The lock is no cost worth counting (sets load once per processor), and some
-// hosts create and destroy processors on a thread that the framework does not
-// treat as its message thread.
+// Some hosts create and destroy processors on a thread that the framework does
+// not treat as its message thread, so the table has a lock. A load holds it
+// throughout: a set loading at the same time waits and then shares what this
+// one decoded, so no file is decoded twice.
 class SharedImages
 {
 public:
@@ -31,22 +89,63 @@ public:
         return instance;
     }
 
-    juce::Image load(const juce::File& file)
+    // Gives every request its picture. The files not decoded yet are decoded
+    // on several threads at once (a first window waits for some hundred
+    // pictures), largest picture first, so that no big picture is left to one
+    // thread at the end, into one block of pixel memory.
+    void load(const std::vector<Request>& requests)
     {
         const std::scoped_lock lock(mutex);
 
-        const auto key = file.getFullPathName();
-        if (const auto found = images.find(key); found != images.end())
-            return found->second;
-        if (unreadable.count(key) != 0)
-            return {};
+        struct Decode
+        {
+            juce::File file;
+            std::size_t bytes = 0; // of pixel memory
+            juce::Image image;
+            bool exists = false;
+        };
+        std::vector<Decode> decodes;
+        std::set<juce::String> queued;
+        for (const auto& request : requests)
+        {
+            const auto key = request.file.getFullPathName();
+            if (images.count(key) == 0 && unreadable.count(key) == 0 && queued.insert(key).second)
+                decodes.push_back({request.file, 0, {}, false});
+        }
 
-        auto image = juce::ImageFileFormat::loadFrom(file);
-        if (image.isValid())
-            images.emplace(key, image);
-        else if (file.existsAsFile())
-            unreadable.insert(key);
-        return image;
+        // The headers first, for one block of pixel memory that holds them all.
+        const auto threads = grelvane::pictureDecodeThreads();
+        runOnThreads(decodes.size(), threads,
+                     [&](std::size_t i)
+                     { decodes[i].bytes = grelvane::decodedPictureBytes(decodes[i].file); });
+        std::stable_sort(decodes.begin(), decodes.end(),
+                         [](const Decode& a, const Decode& b) { return a.bytes > b.bytes; });
+        std::size_t bytes = 0;
+        for (const auto& d : decodes)
+            bytes += d.bytes;
+        const grelvane::PictureMemory memory(bytes);
+
+        runOnThreads(decodes.size(), threads,
+                     [&](std::size_t i)
+                     {
+                         auto& d = decodes[i];
+                         d.image = grelvane::decodePicture(d.file, memory);
+                         d.exists = d.image.isValid() || d.file.existsAsFile();
+                     });
+
+        for (const auto& d : decodes)
+        {
+            if (d.image.isValid())
+                images.emplace(d.file.getFullPathName(), d.image);
+            else if (d.exists)
+                unreadable.insert(d.file.getFullPathName());
+        }
+
+        for (const auto& request : requests)
+        {
+            const auto found = images.find(request.file.getFullPathName());
+            *request.image = found != images.end() ? found->second : juce::Image();
+        }
     }
 
     void releaseUnused()
@@ -74,19 +173,38 @@ private:
     std::set<juce::String> unreadable;
 };
 
-juce::Image load(const juce::File& file)
+void addQuarters(const juce::File& folder, const juce::String& baseName, Filmstrip& strip,
+                 std::vector<Request>& requests)
 {
-    return SharedImages::get().load(file);
+    for (int n = 1; n <= 4; ++n)
+        requests.push_back({folder.getChildFile(baseName + "_q" + juce::String(n) + ".png"),
+                            &strip[static_cast<std::size_t>(n - 1)]});
 }
 } // namespace
 
 namespace grelvane
 {
+unsigned pictureDecodeThreads()
+{
+    unsigned cores = 0;
+#if defined(__linux__)
+    // The cores this process may run on (a host or taskset may allow fewer
+    // than the machine has).
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+    if (cores == 0)
+        cores = std::thread::hardware_concurrency();
+    return std::clamp(cores, 1u, maxPictureDecodeThreads);
+}
+
 void loadFilmstripQuarters(const juce::File& folder, const juce::String& baseName, Filmstrip& strip)
 {
-    for (int n = 1; n <= 4; ++n)
-        strip[static_cast<std::size_t>(n - 1)] =
-            load(folder.getChildFile(baseName + "_q" + juce::String(n) + ".png"));
+    std::vector<Request> requests;
+    addQuarters(folder, baseName, strip, requests);
+    SharedImages::get().load(requests);
 }
 } // namespace grelvane
 
@@ -122,29 +240,31 @@ void ImageSet::loadFromFolder(const juce::File& folder)
     if (loaded)
         return;
 
+    std::vector<Request> requests;
     const auto filmstrips = folder.getChildFile("Filmstrips");
-    baseImage = load(folder.getChildFile("Grelvane_Base.png"));
+    requests.push_back({folder.getChildFile("Grelvane_Base.png"), &baseImage});
 
     for (std::size_t k = 0; k < knobStrips.size(); ++k)
-        loadFilmstripQuarters(filmstrips, design::knobFileNames[k], knobStrips[k]);
+        addQuarters(filmstrips, design::knobFileNames[k], knobStrips[k], requests);
     for (std::size_t j = 0; j < specialKnobStrips.size(); ++j)
-        loadFilmstripQuarters(filmstrips, design::specialKnobFileNames[j], specialKnobStrips[j]);
+        addQuarters(filmstrips, design::specialKnobFileNames[j], specialKnobStrips[j], requests);
     for (std::size_t m = 0; m < sliderStrips.size(); ++m)
-        loadFilmstripQuarters(filmstrips, design::sliderFileNames[m], sliderStrips[m]);
+        addQuarters(filmstrips, design::sliderFileNames[m], sliderStrips[m], requests);
 
-    ledRedImage = load(filmstrips.getChildFile("LED_Red.png"));
-    ledGreenImage = load(filmstrips.getChildFile("LED_Green.png"));
+    requests.push_back({filmstrips.getChildFile("LED_Red.png"), &ledRedImage});
+    requests.push_back({filmstrips.getChildFile("LED_Green.png"), &ledGreenImage});
 
     // The shadow base lies in the resources folder itself, not in "Shadows".
     const auto shadows = folder.getChildFile("Shadows");
-    shadowBaseImage = load(folder.getChildFile("Grelvane_Shadow.png"));
+    requests.push_back({folder.getChildFile("Grelvane_Shadow.png"), &shadowBaseImage});
 
     for (std::size_t m = 0; m < sliderShadowStrips.size(); ++m)
     {
         for (std::size_t s = 0; s < 3; ++s)
-            loadFilmstripQuarters(shadows, design::knobFileNames[3 * m + s], knobShadowStrips[3 * m + s]);
-        loadFilmstripQuarters(shadows, design::sliderFileNames[m], sliderShadowStrips[m]);
+            addQuarters(shadows, design::knobFileNames[3 * m + s], knobShadowStrips[3 * m + s], requests);
+        addQuarters(shadows, design::sliderFileNames[m], sliderShadowStrips[m], requests);
     }
 
+    SharedImages::get().load(requests);
     loaded = true;
 }

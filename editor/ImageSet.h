@@ -17,6 +17,9 @@ using Filmstrip = std::array<juce::Image, 4>;
 // Shared pixel data lives as long as some set holds it; the last set to let go
 // frees it. A file that could not be decoded is not decoded again for later
 // sets while shared pictures live: they get a null image in its place.
+// The files not decoded yet are decoded on several threads at once (see
+// grelvane::pictureDecodeThreads) into one grelvane::PictureMemory; the load
+// returns when all are done.
 struct ImageSet
 {
     ImageSet() = default;
@@ -44,6 +47,11 @@ struct ImageSet
 
 namespace grelvane
 {
+// How many threads, the calling one included, decode the pictures of a load:
+// one per core the process may run on, at most maxPictureDecodeThreads.
+inline constexpr unsigned maxPictureDecodeThreads = 8;
+unsigned pictureDecodeThreads();
+
 // Fills a strip from folder/<baseName>_q1.png .. _q4.png, replacing what it held.
 void loadFilmstripQuarters(const juce::File& folder, const juce::String& baseName, Filmstrip& strip);
 } // namespace grelvane

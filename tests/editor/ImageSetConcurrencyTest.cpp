@@ -13,8 +13,9 @@
 using namespace grelvane::test;
 
 // Processors may be made, given their pictures and destroyed on more than one
-// thread of a host: sets loading and letting go at once must neither race on
-// the shared pictures nor free pixels another set still holds.
+// thread of a host: sets loading (each on helper threads of its own) and letting
+// go at once must neither race on the shared pictures, nor free pixels another
+// set still holds, nor decode again a picture that another set holds.
 TEST(ImageSetConcurrency, SetsLoadAndReleaseOnSeveralThreadsAtOnce)
 {
     const auto folder = makeTemporaryFolder("grelvane-images-");
@@ -44,7 +45,8 @@ TEST(ImageSetConcurrency, SetsLoadAndReleaseOnSeveralThreadsAtOnce)
                     set.loadFromFolder(folder);
                     if (set.knobStrips[static_cast<std::size_t>(t)][1].getPixelAt(0, 0) !=
                             frameColour(picture::knob(static_cast<std::size_t>(t)), 32) ||
-                        !set.knobStrips[12][0].isNull())
+                        !set.knobStrips[12][0].isNull() ||
+                        set.baseImage.getPixelData() != base.getPixelData())
                         ++wrong;
                 }
             });

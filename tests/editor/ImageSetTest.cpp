@@ -2,6 +2,8 @@
 
 #include "editor/DesignLayout.h"
 #include "editor/ImageSet.h"
+#include "editor/PictureDecoder.h"
+#include "editor/PictureMemory.h"
 #include "processor/KSGrelvaneAudioProcessor.h"
 #include "processor/ResourceFolder.h"
 #include "support/DamagedPictures.h"
@@ -10,7 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#include <png.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace grelvane::test;
 
@@ -38,6 +48,123 @@ void expectStrip(const Filmstrip& strip, int id, bool isSlider, const char* what
         EXPECT_EQ(firstFrameOf(strip[q], isSlider), frameColour(id, 32 * static_cast<int>(q), variant))
             << what << " " << index << " q" << q + 1;
     }
+}
+
+bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getFormat() != b.getFormat() || a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData pa(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb(b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp(pa.getLinePointer(y), pb.getLinePointer(y),
+                        static_cast<std::size_t>(a.getWidth() * pa.pixelStride)) != 0)
+            return false;
+    return true;
+}
+
+const juce::uint8* pixelsOf(const juce::Image& image)
+{
+    return juce::Image::BitmapData(image, juce::Image::BitmapData::readOnly).data;
+}
+
+// Whether every page of those bytes is mapped into the process.
+bool isMapped(const void* address, std::size_t bytes = 1)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(address) & ~(page - 1);
+    const auto length = reinterpret_cast<std::uintptr_t>(address) + bytes - start;
+    std::vector<unsigned char> resident((length + page - 1) / page);
+    return mincore(reinterpret_cast<void*>(start), length, resident.data()) == 0;
+}
+
+// Lets the calling thread run on only the first n cores it may use now, as
+// taskset does for a whole process, until the end of the scope.
+class FewerCores
+{
+public:
+    explicit FewerCores(int n)
+    {
+        sched_getaffinity(0, sizeof(before), &before);
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&fewer) < n; ++cpu)
+            if (CPU_ISSET(cpu, &before))
+                CPU_SET(cpu, &fewer);
+        sched_setaffinity(0, sizeof(fewer), &fewer);
+    }
+    ~FewerCores() { sched_setaffinity(0, sizeof(before), &before); }
+
+    static int allowed()
+    {
+        cpu_set_t cores;
+        sched_getaffinity(0, sizeof(cores), &cores);
+        return CPU_COUNT(&cores);
+    }
+
+private:
+    cpu_set_t before;
+};
+
+// libpng's error handler jumps back here; nothing in this function owns anything.
+bool encode(png_structp png, png_infop info, png_bytepp rows, juce::OutputStream& out)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t length)
+        { static_cast<juce::OutputStream*>(png_get_io_ptr(p))->write(data, length); },
+        [](png_structp) {});
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    return true;
+}
+
+// A 13 x 7 PNG in any form libpng writes, its samples spread over every value;
+// with transparency, a transparent colour (the first pixel's) or, for a
+// palette, an alpha value per entry.
+bool writePngForm(const juce::File& file, int bitDepth, int colourType, int interlace, bool transparency)
+{
+    constexpr int width = 13, height = 7;
+    auto png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    auto info = png_create_info_struct(png);
+    png_set_IHDR(png, info, width, height, bitDepth, colourType, interlace, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+
+    std::vector<png_byte> samples(png_get_rowbytes(png, info) * height);
+    juce::Random random(static_cast<juce::int64>(bitDepth * 100 + colourType * 10 + interlace));
+    for (auto& sample : samples)
+        sample = static_cast<png_byte>(random.nextInt(256));
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < height; ++y)
+        rows.push_back(samples.data() + png_get_rowbytes(png, info) * static_cast<std::size_t>(y));
+
+    std::vector<png_color> palette(256);
+    std::vector<png_byte> paletteAlpha(256);
+    for (std::size_t i = 0; i < 256; ++i)
+    {
+        palette[i] = {static_cast<png_byte>(i), static_cast<png_byte>(255 - i), static_cast<png_byte>(i * 7)};
+        paletteAlpha[i] = static_cast<png_byte>(i * 13);
+    }
+    if (colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_PLTE(png, info, palette.data(), 256);
+    if (transparency && colourType == PNG_COLOR_TYPE_PALETTE)
+        png_set_tRNS(png, info, paletteAlpha.data(), 256, nullptr);
+    else if (transparency)
+    {
+        png_color_16 key{};
+        key.red = samples[0];
+        key.green = samples[1];
+        key.blue = samples[2];
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+
+    juce::MemoryOutputStream out;
+    const bool encoded = encode(png, info, rows.data(), out);
+    png_destroy_write_struct(&png, &info);
+    return encoded && file.replaceWithData(out.getData(), out.getDataSize());
 }
 
 void expectWholeSet(const ImageSet& set, int variant = 0)
@@ -189,13 +316,161 @@ TEST(ImageSet, DecodedPicturesAreSharedUntilTheLastHolderLetsGo)
     auto third = std::make_unique<ImageSet>();
     third->loadFromFolder(resources.folder);
     expectWholeSet(*third, 0);
+    const auto* pixels = pixelsOf(third->knobStrips[4][2]);
+    ASSERT_TRUE(isMapped(pixels));
 
-    // Once nobody holds them, the next set decodes the files afresh.
+    // Once nobody holds them, their memory is given back and the next set
+    // decodes the files afresh.
     second.reset();
     third.reset();
+    EXPECT_FALSE(isMapped(pixels));
     ImageSet fourth;
     fourth.loadFromFolder(resources.folder);
     expectWholeSet(fourth, 1);
+}
+
+// A load decodes on one thread per core the process may run on (a host or
+// taskset that allows one core gets no thread beside the caller's), up to a bound.
+TEST(ImageSet, DecodesOnOneThreadPerAllowedCoreUpToTheBound)
+{
+    const auto bounded = [](int cores)
+    { return std::min(static_cast<unsigned>(cores), grelvane::maxPictureDecodeThreads); };
+
+    EXPECT_EQ(grelvane::pictureDecodeThreads(), bounded(FewerCores::allowed()));
+    for (const int cores : {1, 2})
+    {
+        if (cores > FewerCores::allowed())
+            continue;
+        FewerCores fewer(cores);
+        EXPECT_EQ(grelvane::pictureDecodeThreads(), bounded(cores)) << cores << " cores";
+    }
+}
+
+#ifdef GRELVANE_ARTWORK_DIR
+// The generated pictures, decoded by our own decoder on as many threads as the
+// process has cores, are bit for bit what the framework's loader decodes from
+// each file on its own, each in its own member; a damaged file among them still
+// gives a null image.
+TEST(ImageSet, PicturesDecodedOnSeveralThreadsAreThoseOfEachFileDecodedAlone)
+{
+    TemporaryFolder resources;
+    ASSERT_TRUE(juce::File(GRELVANE_ARTWORK_DIR).copyDirectoryTo(resources.folder));
+    const juce::String damaged = "Filmstrips/Knob_11_q3.png";
+    ASSERT_TRUE(damagePicture(resources.folder.getChildFile(damaged), PictureDamage::badChecksum));
+
+    ImageSet set;
+    set.loadFromFolder(resources.folder);
+    forEachImageAndFile(set,
+                        [&](const juce::String& member, const juce::Image& image, const juce::String& file)
+                        {
+                            if (file == damaged)
+                            {
+                                EXPECT_TRUE(image.isNull()) << member;
+                                return;
+                            }
+                            ASSERT_TRUE(image.isValid()) << member;
+                            const auto alone =
+                                juce::ImageFileFormat::loadFrom(resources.folder.getChildFile(file));
+                            EXPECT_TRUE(samePixels(image, alone)) << member << " from " << file;
+                        });
+}
+#endif
+
+// The pictures of a load lie one after the other in one mapping, laid out as
+// the framework's software images and used as they are; what no longer fits
+// is an ordinary image. The last image to go unmaps the whole mapping.
+TEST(PictureMemory, ImagesShareOneMappingThatTheLastOfThemUnmaps)
+{
+    using grelvane::PictureMemory;
+    const auto bytes = PictureMemory::bytesFor(juce::Image::ARGB, 1000, 300) +
+                       PictureMemory::bytesFor(juce::Image::RGB, 33, 5);
+    auto memory = std::make_unique<PictureMemory>(bytes);
+    juce::Image big(memory->create(juce::Image::ARGB, 1000, 300, false));
+    juce::Image odd(memory->create(juce::Image::RGB, 33, 5, true));
+    const juce::Image beyond(memory->create(juce::Image::ARGB, 1, 1, true));
+
+    const auto* start = pixelsOf(big);
+    EXPECT_EQ(pixelsOf(odd), start + PictureMemory::bytesFor(juce::Image::ARGB, 1000, 300));
+    EXPECT_FALSE(pixelsOf(beyond) >= start && pixelsOf(beyond) < start + bytes);
+    EXPECT_EQ(beyond.getPixelAt(0, 0), juce::Colour(0));
+    for (const auto& image : {big, odd})
+    {
+        const juce::Image ordinary(
+            juce::SoftwareImageType().create(image.getFormat(), image.getWidth(), image.getHeight(), false));
+        const juce::Image::BitmapData ours(image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData theirs(ordinary, juce::Image::BitmapData::readOnly);
+        EXPECT_EQ(ours.lineStride, theirs.lineStride);
+        EXPECT_EQ(ours.pixelStride, theirs.pixelStride);
+    }
+    EXPECT_EQ(odd.getPixelAt(32, 4), juce::Colours::black);
+
+    // Drawn into, copied, rescaled and cut as any image.
+    {
+        juce::Graphics g(big);
+        g.fillAll(juce::Colours::transparentBlack);
+        g.setColour(juce::Colour(0x80ff4020));
+        g.fillRect(10, 20, 30, 40);
+    }
+    const auto copy = big.createCopy();
+    EXPECT_TRUE(samePixels(copy, big));
+    EXPECT_NE(pixelsOf(copy), start);
+    EXPECT_EQ(big.rescaled(500, 150).getPixelAt(10, 15), big.getPixelAt(20, 30));
+    EXPECT_EQ(big.getClippedImage({10, 20, 5, 5}).getPixelAt(0, 0), big.getPixelAt(10, 20));
+
+    memory.reset();
+    big = {};
+    EXPECT_TRUE(isMapped(start, bytes));
+    odd = {};
+    EXPECT_FALSE(isMapped(start));
+    EXPECT_FALSE(isMapped(start + bytes - 1));
+}
+
+// Our decoder reads the forms the picture generator writes itself and leaves
+// every other file to the framework's loader: either way the image is the one
+// the framework gives, pixel for pixel (pictures of an odd width, every sample
+// value spread over them).
+TEST(PictureDecoder, DecodesEveryFormAsTheFrameworkDoes)
+{
+    struct Form
+    {
+        const char* what;
+        int bitDepth;
+        int colourType;
+        int interlace = PNG_INTERLACE_NONE;
+        bool transparency = false;
+    };
+    const Form forms[] = {
+        {"RGBA, 8 bits", 8, PNG_COLOR_TYPE_RGB_ALPHA},
+        {"RGB, 8 bits", 8, PNG_COLOR_TYPE_RGB},
+        {"RGBA, interlaced", 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7},
+        {"RGB with a transparent colour", 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, true},
+        {"RGBA, 16 bits", 16, PNG_COLOR_TYPE_RGB_ALPHA},
+        {"grey and alpha", 8, PNG_COLOR_TYPE_GRAY_ALPHA},
+        {"palette with transparency", 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, true},
+    };
+
+    TemporaryFolder folder;
+    const auto file = folder.folder.getChildFile("picture.png");
+    for (const auto& form : forms)
+    {
+        ASSERT_TRUE(writePngForm(file, form.bitDepth, form.colourType, form.interlace, form.transparency))
+            << form.what;
+        const auto ours = grelvane::decodePicture(file);
+        ASSERT_TRUE(ours.isValid()) << form.what;
+        EXPECT_TRUE(samePixels(ours, juce::ImageFileFormat::loadFrom(file))) << form.what;
+    }
+
+    // Not a PNG file at all, whatever its name says.
+    juce::Image photo(juce::Image::RGB, 19, 9, true);
+    photo.clear({3, 2, 9, 5}, juce::Colours::orange);
+    file.deleteFile();
+    {
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(juce::JPEGImageFormat().writeImageToStream(photo, out));
+    }
+    const auto ours = grelvane::decodePicture(file);
+    ASSERT_TRUE(ours.isValid());
+    EXPECT_TRUE(samePixels(ours, juce::ImageFileFormat::loadFrom(file)));
 }
 
 // The processor finds its pictures beside its binary: these tests put a set

@@ -117,25 +117,39 @@ void writePictureSet(const juce::File& folder, int variant)
 void forEachImage(const ImageSet& set,
                   const std::function<void(const juce::String&, const juce::Image&)>& visit)
 {
-    const auto strip = [&](const juce::String& name, const Filmstrip& s)
+    forEachImageAndFile(set, [&](const juce::String& member, const juce::Image& image, const juce::String&)
+                        { visit(member, image); });
+}
+
+void forEachImageAndFile(const ImageSet& set,
+                         const std::function<void(const juce::String& member, const juce::Image&,
+                                                  const juce::String& file)>& visit)
+{
+    const auto strip = [&](const juce::String& name, const Filmstrip& s, const juce::String& folder,
+                           const juce::String& baseName)
     {
         for (std::size_t q = 0; q < 4; ++q)
-            visit(name + " q" + juce::String(q + 1), s[q]);
+            visit(name + " q" + juce::String(q + 1), s[q],
+                  folder + "/" + baseName + "_q" + juce::String(q + 1) + ".png");
     };
 
-    visit("baseImage", set.baseImage);
+    visit("baseImage", set.baseImage, "Grelvane_Base.png");
     for (std::size_t k = 0; k < 18; ++k)
-        strip("knobStrips " + juce::String(k), set.knobStrips[k]);
+        strip("knobStrips " + juce::String(k), set.knobStrips[k], "Filmstrips", design::knobFileNames[k]);
     for (std::size_t j = 0; j < 4; ++j)
-        strip("specialKnobStrips " + juce::String(j), set.specialKnobStrips[j]);
+        strip("specialKnobStrips " + juce::String(j), set.specialKnobStrips[j], "Filmstrips",
+              design::specialKnobFileNames[j]);
     for (std::size_t m = 0; m < 6; ++m)
-        strip("sliderStrips " + juce::String(m), set.sliderStrips[m]);
-    visit("ledRedImage", set.ledRedImage);
-    visit("ledGreenImage", set.ledGreenImage);
-    visit("shadowBaseImage", set.shadowBaseImage);
+        strip("sliderStrips " + juce::String(m), set.sliderStrips[m], "Filmstrips",
+              design::sliderFileNames[m]);
+    visit("ledRedImage", set.ledRedImage, "Filmstrips/LED_Red.png");
+    visit("ledGreenImage", set.ledGreenImage, "Filmstrips/LED_Green.png");
+    visit("shadowBaseImage", set.shadowBaseImage, "Grelvane_Shadow.png");
     for (std::size_t k = 0; k < 18; ++k)
-        strip("knobShadowStrips " + juce::String(k), set.knobShadowStrips[k]);
+        strip("knobShadowStrips " + juce::String(k), set.knobShadowStrips[k], "Shadows",
+              design::knobFileNames[k]);
     for (std::size_t m = 0; m < 6; ++m)
-        strip("sliderShadowStrips " + juce::String(m), set.sliderShadowStrips[m]);
+        strip("sliderShadowStrips " + juce::String(m), set.sliderShadowStrips[m], "Shadows",
+              design::sliderFileNames[m]);
 }
 } // namespace grelvane::test

@@ -60,4 +60,9 @@ void writePictureSet(const juce::File& folder, int variant = 0);
 // Every image of a set with a name for messages, in member order.
 void forEachImage(const ImageSet& set,
                   const std::function<void(const juce::String&, const juce::Image&)>& visit);
+
+// The same with the file each image is read from, relative to the resources folder.
+void forEachImageAndFile(const ImageSet& set,
+                         const std::function<void(const juce::String& member, const juce::Image&,
+                                                  const juce::String& file)>& visit);
 } // namespace grelvane::test

@@ -1,11 +1,13 @@
 // The generated editor pictures: every file the image set loads is there and
 // decodes, strips are whole frames in the arrangement the renderer reads, knob
 // pointers and band thumbs move the way the controls do, and the plug-in finds
-// the copy in its bundle.
+// the copy in its bundle; the generator writes them so that they decode to the
+// pixels the framework's own writer would give.
 
 #include "editor/DesignLayout.h"
 #include "editor/KSGrelvaneAudioProcessorEditor.h"
 #include "processor/ResourceFolder.h"
+#include "tools/artgen/Canvas.h"
 #include "tools/artgen/Geometry.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numbers>
 
@@ -279,4 +282,47 @@ TEST(ArtworkBundle, PluginFindsThePicturesInItsBundleResources)
               juce::File(GRELVANE_VST3_BUNDLE).getChildFile("Contents").getChildFile("Resources"));
 }
 #endif
+// The generator stores its pictures in a form that decodes faster than what the
+// framework's own PNG writer makes, and to the same pixels: premultiplied
+// pixels of every alpha stored as straight alpha, opaque pictures as RGB, rows
+// of any width.
+TEST(ArtworkWriter, PicturesDecodeToThePixelsOfTheFrameworksWriter)
+{
+    juce::Image everyAlpha(juce::Image::ARGB, 256, 4, true);
+    for (int a = 0; a < 256; ++a)
+        for (int y = 0; y < 4; ++y)
+            everyAlpha.setPixelAt(
+                a, y,
+                juce::Colour(static_cast<juce::uint8>(a * 7 + y * 61), static_cast<juce::uint8>(255 - a),
+                             static_cast<juce::uint8>(a * 3 + y), static_cast<juce::uint8>(a)));
+    juce::Image opaqueOddWidth(juce::Image::RGB, 33, 5, true);
+    juce::Random random(7);
+    for (int x = 0; x < 33; ++x)
+        for (int y = 0; y < 5; ++y)
+            opaqueOddWidth.setPixelAt(x, y, juce::Colour(random.nextInt()).withAlpha(1.0f));
+    juce::Image onePixel(juce::Image::ARGB, 1, 1, false);
+    onePixel.setPixelAt(0, 0, juce::Colour(0x80402010));
+
+    const std::pair<const char*, juce::Image> cases[] = {
+        {"every alpha", everyAlpha}, {"opaque, odd width", opaqueOddWidth}, {"one pixel", onePixel}};
+    for (const auto& [what, image] : cases)
+    {
+        juce::MemoryOutputStream ours, framework;
+        ASSERT_TRUE(artgen::writePng(image, ours)) << what;
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, framework)) << what;
+
+        const auto decoded = juce::ImageFileFormat::loadFrom(ours.getData(), ours.getDataSize());
+        const auto expected = juce::ImageFileFormat::loadFrom(framework.getData(), framework.getDataSize());
+        ASSERT_TRUE(decoded.isValid() && expected.isValid()) << what;
+        ASSERT_EQ(decoded.getFormat(), expected.getFormat()) << what;
+        ASSERT_EQ(decoded.getBounds(), expected.getBounds()) << what;
+        const juce::Image::BitmapData a(decoded, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b(expected, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < decoded.getHeight(); ++y)
+            EXPECT_EQ(std::memcmp(a.getLinePointer(y), b.getLinePointer(y),
+                                  static_cast<std::size_t>(decoded.getWidth() * a.pixelStride)),
+                      0)
+                << what << ", row " << y;
+    }
+}
 } // namespace

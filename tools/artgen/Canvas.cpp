@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+
+#include <png.h>
 
 namespace artgen
 {
@@ -241,6 +244,94 @@ bool makeFolder(const juce::File& folder)
     return folder.isDirectory();
 }
 
+namespace
+{
+void writeToStream(png_structp png, png_bytep data, png_size_t length)
+{
+    if (!static_cast<juce::OutputStream*>(png_get_io_ptr(png))->write(data, length))
+        png_error(png, "write failed");
+}
+
+void flushStream(png_structp) {}
+
+// One row's samples as the framework's own PNG writer gives them, so that the
+// pictures decode to the same pixels: straight (not premultiplied) RGBA for a
+// picture with alpha, RGB for an opaque one.
+void rowSamples(const juce::Image::BitmapData& pixels, int y, bool alpha, png_bytep out)
+{
+    const auto* src = pixels.getLinePointer(y);
+    for (int x = 0; x < pixels.width; ++x, src += pixels.pixelStride)
+    {
+        if (alpha)
+        {
+            auto p = *reinterpret_cast<const juce::PixelARGB*>(src);
+            p.unpremultiply();
+            *out++ = p.getRed();
+            *out++ = p.getGreen();
+            *out++ = p.getBlue();
+            *out++ = p.getAlpha();
+        }
+        else
+        {
+            const auto& p = *reinterpret_cast<const juce::PixelRGB*>(src);
+            *out++ = p.getRed();
+            *out++ = p.getGreen();
+            *out++ = p.getBlue();
+        }
+    }
+}
+
+// libpng reports an error by jumping back to the setjmp here; nothing between
+// here and there owns anything to destroy.
+bool encode(png_structp png, png_infop info, const juce::Image::BitmapData& pixels, bool alpha, png_bytep row,
+            juce::OutputStream& out)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+
+    png_set_write_fn(png, &out, writeToStream, flushStream);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width), static_cast<png_uint_32>(pixels.height),
+                 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    // The editor decodes all of these when its first window opens. On this
+    // artwork (flat areas, long repeats) rows stored unfiltered and deflated
+    // hard decode fastest and make the smallest files too.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        rowSamples(pixels, y, alpha, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+} // namespace
+
+bool writePng(const juce::Image& image, juce::OutputStream& stream)
+{
+    if (!image.isValid() || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
+        return false;
+
+    auto png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    auto info = png_create_info_struct(png);
+    if (info == nullptr)
+    {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+
+    const bool alpha = image.getFormat() == juce::Image::ARGB;
+    std::vector<png_byte> row(static_cast<std::size_t>(image.getWidth()) * (alpha ? 4 : 3));
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    const bool written = encode(png, info, pixels, alpha, row.data(), stream);
+    png_destroy_write_struct(&png, &info);
+    return written;
+}
+
 bool writePng(const juce::Image& image, const juce::File& file)
 {
     if (!makeFolder(file.getParentDirectory()))
@@ -249,8 +340,7 @@ bool writePng(const juce::Image& image, const juce::File& file)
     juce::FileOutputStream stream(file);
     if (!stream.openedOk())
         return false;
-    juce::PNGImageFormat png;
-    const bool written = png.writeImageToStream(image, stream);
+    const bool written = writePng(image, stream);
     stream.flush();
     return written && !stream.getStatus().failed();
 }

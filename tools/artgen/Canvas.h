@@ -74,6 +74,11 @@ juce::Font makerFont(float height);    // bold, for the maker name
 // whoever made it, counts as made; false when there is none afterwards.
 bool makeFolder(const juce::File& folder);
 
-// Writes a PNG, making its folder; false when the file cannot be written.
+// Writes an ARGB or RGB picture as a PNG that decodes to the same pixels as one
+// written by the framework's own PNG writer, but decodes faster; false when it
+// cannot be written.
+bool writePng(const juce::Image& image, juce::OutputStream& stream);
+
+// The same into a file, making its folder.
 bool writePng(const juce::Image& image, const juce::File& file);
 } // namespace artgen

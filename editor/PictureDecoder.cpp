@@ -1,0 +1,209 @@
+#include "editor/PictureDecoder.h"
+
+#include "editor/PictureMemory.h"
+
+#include <csetjmp>
+#include <optional>
+#include <vector>
+
+#include <png.h>
+
+namespace
+{
+void readFromStream(png_structp png, png_bytep data, png_size_t length)
+{
+    // libpng takes every byte it asks for as read: the end of a truncated file
+    // must be an error.
+    if (static_cast<juce::InputStream*>(png_get_io_ptr(png))->read(data, static_cast<int>(length)) !=
+        static_cast<int>(length))
+        png_error(png, "short read");
+}
+
+// libpng's error handler must not return: it jumps back to the setjmp in
+// readHeader or readRows, whichever called into libpng. Nothing between there
+// and here (those two, libpng, readFromStream, convertRow) holds an object with
+// a destructor, so the jump skips none.
+[[noreturn]] void jumpBack(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+struct Header
+{
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bitDepth = 0;
+    int colourType = 0;
+    int interlace = 0;
+    bool transparentColour = false;
+};
+
+bool readHeader(png_structp png, png_infop info, Header& header)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &header.width, &header.height, &header.bitDepth, &header.colourType,
+                 &header.interlace, nullptr, nullptr);
+    header.transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    return true;
+}
+
+// What the picture generator writes; libpng hands these rows over untransformed.
+bool isGeneratorForm(const Header& header)
+{
+    return header.bitDepth == 8 &&
+           (header.colourType == PNG_COLOR_TYPE_RGB || header.colourType == PNG_COLOR_TYPE_RGB_ALPHA) &&
+           header.interlace == PNG_INTERLACE_NONE && !header.transparentColour;
+}
+
+// Where the rows go: one row of samples as libpng gives them, converted into
+// the image's pixels.
+struct Rows
+{
+    png_bytep samples;
+    juce::uint8* pixels;
+    int lineStride;
+    int pixelStride;
+    int width;
+    int height;
+    bool alpha;
+};
+
+// The framework loader's own conversion, call for call, so the pixels are its pixels.
+void convertRow(const Rows& rows, juce::uint8* dest)
+{
+    const png_byte* src = rows.samples;
+    if (rows.alpha)
+    {
+        for (int x = 0; x < rows.width; ++x, src += 4, dest += rows.pixelStride)
+        {
+            auto* pixel = reinterpret_cast<juce::PixelARGB*>(dest);
+            pixel->setARGB(src[3], src[0], src[1], src[2]);
+            pixel->premultiply();
+        }
+    }
+    else
+    {
+        for (int x = 0; x < rows.width; ++x, src += 3, dest += rows.pixelStride)
+            reinterpret_cast<juce::PixelRGB*>(dest)->setARGB(0, src[0], src[1], src[2]);
+    }
+}
+
+bool readRows(png_structp png, png_infop info, const Rows& rows)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return false;
+
+    for (int y = 0; y < rows.height; ++y)
+    {
+        png_read_row(png, rows.samples, nullptr);
+        convertRow(rows, rows.pixels + static_cast<std::ptrdiff_t>(y) * rows.lineStride);
+    }
+    png_read_end(png, info); // checks what follows the last row too, as the framework does
+    return true;
+}
+
+// A file opened for decoding, its header read.
+class PngReader
+{
+public:
+    enum class Kind
+    {
+        unreadable, // not there, or a PNG file damaged before its pixels
+        otherForm,  // a picture for the framework's loader
+        generatorForm,
+    };
+
+    PngReader(const juce::File& file, int bufferSize)
+        : stream(file)
+    {
+        if (!stream.openedOk())
+            return;
+        auto& in = buffered.emplace(stream, bufferSize);
+        png_byte signature[8];
+        if (in.read(signature, sizeof(signature)) != static_cast<int>(sizeof(signature)) ||
+            png_sig_cmp(signature, 0, sizeof(signature)) != 0)
+        {
+            kind = Kind::otherForm;
+            return;
+        }
+
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning);
+        info = png != nullptr ? png_create_info_struct(png) : nullptr;
+        if (info == nullptr)
+            return;
+        png_set_read_fn(png, &in, readFromStream);
+        png_set_sig_bytes(png, sizeof(signature));
+        if (readHeader(png, info, header))
+            kind = isGeneratorForm(header) ? Kind::generatorForm : Kind::otherForm;
+    }
+
+    ~PngReader()
+    {
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
+
+    juce::Image::PixelFormat format() const
+    {
+        return header.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? juce::Image::ARGB : juce::Image::RGB;
+    }
+    int width() const { return static_cast<int>(header.width); }
+    int height() const { return static_cast<int>(header.height); }
+
+    // The picture in an image of that type, or a null image when the file is damaged.
+    juce::Image decode(const juce::ImageType& type)
+    {
+        // Every pixel is written below: no need to clear it first.
+        const juce::Image image(type.create(format(), width(), height(), false));
+        const bool alpha = format() == juce::Image::ARGB;
+        std::vector<png_byte> samples(static_cast<std::size_t>(header.width) * (alpha ? 4 : 3));
+        const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+        if (!readRows(png, info,
+                      {samples.data(), pixels.data, pixels.lineStride, pixels.pixelStride, pixels.width,
+                       pixels.height, alpha}))
+            return {};
+        return image;
+    }
+
+    Kind kind = Kind::unreadable;
+
+private:
+    juce::FileInputStream stream;
+    std::optional<juce::BufferedInputStream> buffered;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Header header;
+};
+} // namespace
+
+namespace grelvane
+{
+// The framework's loader decodes the whole picture into a buffer of its own,
+// then into a cleared image: twice the fresh memory per picture. Here the rows
+// pass through one row buffer into an image that is written once.
+juce::Image decodePicture(const juce::File& file, const juce::ImageType& type)
+{
+    {
+        PngReader reader(file, 1 << 16);
+        if (reader.kind == PngReader::Kind::unreadable)
+            return {};
+        if (reader.kind == PngReader::Kind::generatorForm)
+            return reader.decode(type);
+    }
+    return juce::ImageFileFormat::loadFrom(file);
+}
+
+std::size_t decodedPictureBytes(const juce::File& file)
+{
+    // The header is all that is read: a small buffer.
+    const PngReader reader(file, 256);
+    return reader.kind == PngReader::Kind::generatorForm
+               ? PictureMemory::bytesFor(reader.format(), reader.width(), reader.height())
+               : 0;
+}
+} // namespace grelvane

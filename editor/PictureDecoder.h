@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace grelvane
+{
+// Decodes a picture file to exactly the image the framework's loader gives for
+// it (juce::ImageFileFormat::loadFrom), pixel for pixel, in about half the
+// memory traffic: the forms the picture generator writes (8-bit RGB or RGBA
+// PNG, not interlaced) are read row by row straight into the image; any other
+// file goes to the framework's loader. A damaged or truncated file gives a
+// null image. The pixels the decoder writes itself are made by the given type.
+juce::Image decodePicture(const juce::File& file, const juce::ImageType& type = juce::NativeImageType());
+
+// The bytes that decodePicture takes of a grelvane::PictureMemory for the file:
+// none when the framework's loader decodes it or it is unreadable. Reads only
+// the file's header.
+std::size_t decodedPictureBytes(const juce::File& file);
+} // namespace grelvane
