@@ -184,34 +184,53 @@ double keptBytes(const KSGrelvaneAudioProcessorEditor& editor)
     return bytesOf(editor.getScaledBackground()) + keptBytes(editor.getRenderer());
 }
 
+// A processor playing, with the images of the host's window at the size the
+// editor opens with and at the size the host then forces on it.
+struct ForcedSize
+{
+    explicit ForcedSize(benchmark::State& state)
+        : width(static_cast<int>(state.range(0)))
+        , height(static_cast<int>(state.range(1)))
+        , ready(havePictures(state, playing.processor))
+    {
+        if (ready)
+            playing.play();
+    }
+
+    // The size forced on the editor, as a host's window would force it.
+    void resize(KSGrelvaneAudioProcessorEditor& editor) const { editor.setSize(width, height); }
+
+    void paint(KSGrelvaneAudioProcessorEditor& editor)
+    {
+        juce::Graphics g(window);
+        editor.paintEntireComponent(g, true);
+    }
+
+    const int width, height;
+    PlayingProcessor playing;
+    const bool ready;
+    juce::Image opened =
+        hostWindow(KSGrelvaneAudioProcessorEditor::defaultWidth, KSGrelvaneAudioProcessorEditor::defaultHeight);
+    juce::Image window = hostWindow(width, height);
+};
+
 void forcedSize(benchmark::State& state)
 {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-
-    PlayingProcessor playing;
-    if (!havePictures(state, playing.processor))
+    ForcedSize forced(state);
+    if (!forced.ready)
         return;
-    playing.play();
-
-    auto opened = hostWindow(KSGrelvaneAudioProcessorEditor::defaultWidth,
-                             KSGrelvaneAudioProcessorEditor::defaultHeight);
-    auto window = hostWindow(width, height);
 
     double kept = 0.0, resizing = 0.0, painting = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto editor = openPainted(playing, opened);
+        auto editor = openPainted(forced.playing, forced.opened);
         state.ResumeTiming();
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        editor->setSize(width, height);
+        forced.resize(*editor);
         const auto resized = juce::Time::getMillisecondCounterHiRes();
-        {
-            juce::Graphics g(window);
-            editor->paintEntireComponent(g, true);
-        }
+        forced.paint(*editor);
         const auto painted = juce::Time::getMillisecondCounterHiRes();
 
         state.PauseTiming();
@@ -233,29 +252,18 @@ void forcedSize(benchmark::State& state)
 // heap colder than the timed cases should find it.
 void forcedSizeMemory(benchmark::State& state)
 {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-
-    PlayingProcessor playing;
-    if (!havePictures(state, playing.processor))
+    ForcedSize forced(state);
+    if (!forced.ready)
         return;
-    playing.play();
-
-    auto opened = hostWindow(KSGrelvaneAudioProcessorEditor::defaultWidth,
-                             KSGrelvaneAudioProcessorEditor::defaultHeight);
-    auto window = hostWindow(width, height);
 
     for (auto _ : state)
     {
-        auto editor = openPainted(playing, opened);
+        auto editor = openPainted(forced.playing, forced.opened);
         malloc_trim(0);
         const double before = residentBytes();
 
-        editor->setSize(width, height);
-        {
-            juce::Graphics g(window);
-            editor->paintEntireComponent(g, true);
-        }
+        forced.resize(*editor);
+        forced.paint(*editor);
 
         state.counters["rss_MB"] = (residentBytes() - before) / (1024.0 * 1024.0);
         state.counters["kept_MB"] = keptBytes(*editor) / (1024.0 * 1024.0);
