@@ -39,6 +39,7 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel) noexcept
 
     curveAtLowEnd = evaluateModel(algorithm, model, -range);
     curveAtHighEnd = evaluateModel(algorithm, model, range);
+    midpoint.build(algorithm, model);
 }
 
 namespace

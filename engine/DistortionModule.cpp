@@ -3,8 +3,6 @@
 #include "engine/WaveshaperModels.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 
 namespace
 {
@@ -56,11 +54,6 @@ void forEachFrame(DistortionModule::Smoother& driveGain, DistortionModule::Smoot
         for (std::size_t n = 0; n < numSamples; ++n)
             processFrame(n, drive, mix, output);
     }
-}
-
-bool sameBits(float a, float b) noexcept
-{
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 } // namespace
 
@@ -129,11 +122,7 @@ void DistortionModule::setModel(int newModel) noexcept
 
     // The last driven samples stay; their antiderivatives come from the new curve.
     for (std::size_t c = 0; c < maxChannels; ++c)
-    {
         previousIntegral[c] = antiderivativeTable->lookup(previousInput[c]);
-        lastMidpoint[c] = 0.0f;
-        lastMidpointValue[c] = antiderivativeTable->evaluate(0.0f);
-    }
 }
 
 void DistortionModule::updateBandFilters() noexcept
@@ -168,8 +157,6 @@ void DistortionModule::clearShaperState() noexcept
 
     previousInput.fill(0.0f);
     previousIntegral.fill(antiderivativeTable->lookup(0.0f));
-    lastMidpoint.fill(0.0f);
-    lastMidpointValue.fill(antiderivativeTable->evaluate(0.0f));
     lastBand.fill(0.0f);
 }
 
@@ -181,7 +168,6 @@ bool DistortionModule::hasFiniteState() const noexcept
     // An equaliser not in use keeps the state it was last checked with.
     for (std::size_t c = 0; c < maxChannels; ++c)
         if (!std::isfinite(previousInput[c]) || !std::isfinite(previousIntegral[c]) ||
-            !std::isfinite(lastMidpoint[c]) || !std::isfinite(lastMidpointValue[c]) ||
             (usesTapeEq() && !tapeEq[c].hasFiniteState()))
             return false;
     return true;
@@ -229,10 +215,10 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
     std::array<BandCrossover::ChannelState, numChannels> band;
     for (int c = 0; c < numChannels; ++c)
         band[static_cast<std::size_t>(c)] = crossover.getChannelState(c);
+    const auto& midpoint = table.getMidpointShaper();
+    const bool exactMidpoint = exactMidpoints;
     auto previous = previousInput;
     auto integralOfPrevious = previousIntegral;
-    auto midpoint = lastMidpoint;
-    auto midpointValue = lastMidpointValue;
 
     const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
     {
@@ -258,12 +244,7 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
             else
             {
                 const float at = (previous[ch] + driven) * 0.5f;
-                if (!sameBits(at, midpoint[ch]))
-                {
-                    midpoint[ch] = at;
-                    midpointValue[ch] = table.evaluate(at);
-                }
-                shaped = midpointValue[ch];
+                shaped = exactMidpoint ? table.evaluate(at) : midpoint.evaluate(at);
             }
             previous[ch] = driven;
             integralOfPrevious[ch] = integral;
@@ -278,8 +259,6 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
         crossover.setChannelState(c, band[static_cast<std::size_t>(c)]);
     previousInput = previous;
     previousIntegral = integralOfPrevious;
-    lastMidpoint = midpoint;
-    lastMidpointValue = midpointValue;
 }
 
 void DistortionModule::processIdle(juce::dsp::AudioBlock<float>& block) noexcept
@@ -363,7 +342,7 @@ __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
 
 // AntiderivativeTable::lookup for the two lanes, each lane exactly as it
 // would compute alone.
-__m128 lookupStereo(const grelvane::AntiderivativeTable& table, __m128 v) noexcept
+GRELVANE_ALWAYS_INLINE __m128 lookupStereo(const grelvane::AntiderivativeTable& table, __m128 v) noexcept
 {
     using Table = grelvane::AntiderivativeTable;
     const __m128 range = _mm_set1_ps(Table::range);
@@ -394,29 +373,58 @@ __m128 lookupStereo(const grelvane::AntiderivativeTable& table, __m128 v) noexce
 
 void DistortionModule::processStereo(float* left, float* right, std::size_t numSamples) noexcept
 {
+    // One loop per kind of midpoint shaping, so that the model's two-lane
+    // form inlines into it.
+    using Kind = grelvane::MidpointShaper::Kind;
+    if (exactMidpoints)
+        return processStereoWith<Kind::exact>(left, right, numSamples);
+
+    switch (antiderivativeTable->getMidpointShaper().getKind())
+    {
+        case Kind::curve:
+            return processStereoWith<Kind::curve>(left, right, numSamples);
+        case Kind::analogTube:
+            return processStereoWith<Kind::analogTube>(left, right, numSamples);
+        case Kind::cubicClip:
+            return processStereoWith<Kind::cubicClip>(left, right, numSamples);
+        case Kind::triangleFold:
+            return processStereoWith<Kind::triangleFold>(left, right, numSamples);
+        case Kind::westCoastFold:
+            return processStereoWith<Kind::westCoastFold>(left, right, numSamples);
+        case Kind::warmTube:
+            return processStereoWith<Kind::warmTube>(left, right, numSamples);
+        case Kind::uk73:
+            return processStereoWith<Kind::uk73>(left, right, numSamples);
+        case Kind::uk4k:
+            return processStereoWith<Kind::uk4k>(left, right, numSamples);
+        case Kind::console1:
+            return processStereoWith<Kind::console1>(left, right, numSamples);
+        case Kind::console2:
+            return processStereoWith<Kind::console2>(left, right, numSamples);
+        case Kind::consoleRatio:
+            return processStereoWith<Kind::consoleRatio>(left, right, numSamples);
+        default:
+            return processStereoWith<Kind::exact>(left, right, numSamples);
+    }
+}
+
+template <grelvane::MidpointShaper::Kind kind>
+void DistortionModule::processStereoWith(float* left, float* right, std::size_t numSamples) noexcept
+{
     // As processFrames(), both channels in the lanes of one register.
     const auto& table = *antiderivativeTable;
+    const auto midpoint = table.getMidpointShaper().getPair();
     const bool studioTape = usesTapeEq();
     const auto lowEdge = crossover.lowEdgeStereo();
     const auto highEdge = crossover.highEdgeStereo();
     auto band = crossover.loadStereo();
     __m128 previous = pair(previousInput);
     __m128 integralOfPrevious = pair(previousIntegral);
-    auto midpoint = lastMidpoint;
-    auto midpointValue = lastMidpointValue;
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 threshold = _mm_set1_ps(grelvane::AntiderivativeTable::minimumDifference);
-    const auto atMidpoint = [&](std::size_t c, float at)
-    {
-        if (!sameBits(at, midpoint[c]))
-        {
-            midpoint[c] = at;
-            midpointValue[c] = table.evaluate(at);
-        }
-        return midpointValue[c];
-    };
 
     const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
+                                  GRELVANE_ALWAYS_INLINE_LAMBDA
     {
         const __m128 x = loadPair(left, right, n);
         const __m128 clean = BandCrossover::processStereo(lowEdge, highEdge, band, x);
@@ -429,18 +437,12 @@ void DistortionModule::processStereo(float* left, float* right, std::size_t numS
 
         const __m128 delta = _mm_sub_ps(driven, previous);
         __m128 shaped = _mm_div_ps(_mm_sub_ps(integral, integralOfPrevious), delta);
-        const int quotientLanes = _mm_movemask_ps(_mm_cmpgt_ps(_mm_andnot_ps(signBit, delta), threshold)) & 3;
-        if (quotientLanes != 3)
+        const __m128 quotient = _mm_cmpgt_ps(_mm_andnot_ps(signBit, delta), threshold);
+        if ((_mm_movemask_ps(quotient) & 3) != 3)
         {
             // A lane whose step is too short takes the model at its midpoint.
             const __m128 at = _mm_mul_ps(_mm_add_ps(previous, driven), _mm_set1_ps(0.5f));
-            float shaped0 = _mm_cvtss_f32(shaped);
-            float shaped1 = lane1(shaped);
-            if ((quotientLanes & 1) == 0)
-                shaped0 = atMidpoint(0, _mm_cvtss_f32(at));
-            if ((quotientLanes & 2) == 0)
-                shaped1 = atMidpoint(1, lane1(at));
-            shaped = _mm_setr_ps(shaped0, shaped1, 0.0f, 0.0f);
+            shaped = select(quotient, shaped, midpoint.template evaluate<kind>(at));
         }
         previous = driven;
         integralOfPrevious = integral;
@@ -456,8 +458,6 @@ void DistortionModule::processStereo(float* left, float* right, std::size_t numS
     crossover.storeStereo(band);
     store(previousInput, previous);
     store(previousIntegral, integralOfPrevious);
-    lastMidpoint = midpoint;
-    lastMidpointValue = midpointValue;
 }
 
 void DistortionModule::processIdleStereo(float* left, float* right, std::size_t numSamples) noexcept

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 using grelvane::test::digestOf;
@@ -14,6 +16,27 @@ using grelvane::test::renderScenario;
 
 namespace
 {
+void exactMidpoints(DistortionEngine& engine)
+{
+    engine.setExactMidpoints(true);
+}
+
+// The digests of every scenario's output against those recorded.
+void expectDigests(const std::vector<std::vector<std::uint64_t>>& recorded,
+                   const std::function<void(DistortionEngine&)>& configure = {})
+{
+    const auto scenarios = engineScenarios();
+    ASSERT_EQ(scenarios.size(), recorded.size());
+    for (std::size_t i = 0; i < scenarios.size(); ++i)
+    {
+        const auto digests = digestOf(renderScenario(scenarios[i], configure));
+        ASSERT_EQ(digests.size(), recorded[i].size()) << scenarios[i].name;
+        for (std::size_t chunk = 0; chunk < digests.size(); ++chunk)
+            EXPECT_EQ(digests[chunk], recorded[i][chunk])
+                << scenarios[i].name << ", frames from " << chunk * 8192;
+    }
+}
+
 void expectSameSamples(const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
 {
     ASSERT_EQ(actual.getNumChannels(), expected.getNumChannels());
@@ -25,9 +48,11 @@ void expectSameSamples(const juce::AudioBuffer<float>& actual, const juce::Audio
 } // namespace
 
 // The output of every scenario, digested per 8192 frames, as the engine gave it
-// before idle modules, neutral shelves and repeated midpoints were skipped and
-// the diode solve stopped at its fixed points: the sound has not changed.
-TEST(DistortionEngineOutput, SameAsBeforeTheShortcuts)
+// before idle modules, neutral shelves and repeated midpoints were skipped, the
+// diode solve stopped at its fixed points and midpoints took the models' quick
+// forms: with the models themselves at the midpoints, not a sample has
+// changed, so the quick forms are all that differs.
+TEST(DistortionEngineOutput, WithExactMidpointsSameAsBeforeTheShortcuts)
 {
     const std::vector<std::vector<std::uint64_t>> recorded{
         {0x3e2baa0e6b645fdbull, 0x53a0b02a93520d9cull, 0x86312d74c84ad8d5ull, 0xa27a3ea365490ea2ull,
@@ -45,16 +70,29 @@ TEST(DistortionEngineOutput, SameAsBeforeTheShortcuts)
          0x1d25472b3befba57ull, 0xb1b6db98c00269a8ull, 0x861bdceee75cbebbull, 0x3bd53780e5f08bf6ull},
     };
 
-    const auto scenarios = engineScenarios();
-    ASSERT_EQ(scenarios.size(), recorded.size());
-    for (std::size_t i = 0; i < scenarios.size(); ++i)
-    {
-        const auto digests = digestOf(renderScenario(scenarios[i]));
-        ASSERT_EQ(digests.size(), recorded[i].size()) << scenarios[i].name;
-        for (std::size_t chunk = 0; chunk < digests.size(); ++chunk)
-            EXPECT_EQ(digests[chunk], recorded[i][chunk])
-                << scenarios[i].name << ", frames from " << chunk * 8192;
-    }
+    expectDigests(recorded, exactMidpoints);
+}
+
+// The sound with the quick forms, as recorded when they came in.
+TEST(DistortionEngineOutput, SoundAsRecorded)
+{
+    const std::vector<std::vector<std::uint64_t>> recorded{
+        {0x3e2baa0e6b645fdbull, 0x33beca36bfc8c5f1ull, 0x39503caa609bc293ull, 0xafe9bcf2ab08c3e6ull,
+         0x852cb50a966fe650ull, 0x976f032d207ae115ull, 0x329e4ae96c2f4daaull, 0xf15df12bd57d62fbull,
+         0x4e21d62788a4c730ull, 0x7a2c9772cd6a7298ull},
+        {0x082b6cc8fc8e60e5ull, 0x9fd06f1a56a2da5eull, 0x63809d2760d41078ull, 0xddb4df6eb45ffcd2ull,
+         0x8b9729cc546cfd52ull, 0xaa653bf22075a649ull, 0xefae37271fa69878ull},
+        {0x99b8102e440bb7e6ull, 0x6559c76d8dc7233cull, 0xc60f20824c02d872ull, 0x21fb79ecb5fb1546ull,
+         0xe379a17afe115916ull, 0x2e6c2d142af30a40ull, 0x7d7c698938f7254eull, 0xd2a0754e209da891ull,
+         0x379339774210b1fcull, 0x4336920666ec75f0ull, 0x7be82f1ca354f1d9ull, 0x17f8aea6dd60084dull,
+         0xe182f74e9659f289ull, 0x523c67ddbf230046ull, 0xcc0c17b6021e80b4ull, 0x42d19b51f58ac155ull,
+         0x2d700b8cc04b2a21ull, 0x9e3fc1fbb5b98006ull, 0xea926ac867934652ull, 0x3dc07b871478fab3ull,
+         0x48ec7f8752565db3ull, 0x4b9f52d243dddc61ull},
+        {0x6b1448bd237da8e5ull, 0x9273b0e8037ce7d7ull, 0x797644d195fb0a57ull, 0x4cc3d01dde270bfeull,
+         0x8201b5f97f82e700ull, 0x590a979de07e96e6ull, 0x861bdceee75cbebbull, 0x3bd53780e5f08bf6ull},
+    };
+
+    expectDigests(recorded);
 }
 
 TEST(DistortionEngineOutput, ShortcutsChangeNoSample)
@@ -94,16 +132,23 @@ TEST(DistortionEngineOutput, StereoChannelsMatchMonoRuns)
 }
 
 // Prints the digests of the current output, for recording them after a
-// deliberate change of the sound: GRELVANE_PRINT_DIGESTS=1.
+// deliberate change of the sound: GRELVANE_PRINT_DIGESTS=1 (with
+// GRELVANE_PRINT_DIGESTS=exact, those with the models at the midpoints).
 TEST(DistortionEngineOutput, PrintDigests)
 {
-    if (std::getenv("GRELVANE_PRINT_DIGESTS") == nullptr)
+    const char* which = std::getenv("GRELVANE_PRINT_DIGESTS");
+    if (which == nullptr)
         GTEST_SKIP();
+    const bool exact = std::string(which) == "exact";
     for (const auto& scenario : engineScenarios())
     {
+        const char* separator = "";
         std::printf("    {");
-        for (const auto d : digestOf(renderScenario(scenario)))
-            std::printf("0x%016llxull, ", static_cast<unsigned long long>(d));
+        for (const auto d : digestOf(renderScenario(scenario, exact ? exactMidpoints : nullptr)))
+        {
+            std::printf("%s0x%016llxull", separator, static_cast<unsigned long long>(d));
+            separator = ", ";
+        }
         std::printf("},\n");
     }
 }

@@ -1,0 +1,442 @@
+#pragma once
+
+#include "engine/BandCrossover.h" // GRELVANE_SSE2
+#include "engine/CurveTables.h"
+#include "engine/WaveshaperModels.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+// The two-lane forms inline into the loops that call them, whatever the
+// compiler's estimate of their size.
+#if defined(__GNUC__)
+#define GRELVANE_ALWAYS_INLINE inline __attribute__((always_inline))
+#define GRELVANE_ALWAYS_INLINE_LAMBDA __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define GRELVANE_ALWAYS_INLINE __forceinline
+#define GRELVANE_ALWAYS_INLINE_LAMBDA [[msvc::forceinline]]
+#else
+#define GRELVANE_ALWAYS_INLINE inline
+#define GRELVANE_ALWAYS_INLINE_LAMBDA
+#endif
+
+namespace grelvane
+{
+// The model's value where two driven samples are too close for the
+// anti-aliasing difference quotient and the step is shaped at its midpoint.
+// Quiet, slow and DC-like material takes that branch at nearly every step,
+// so it must cost little more than the quotient: each model has a form that
+// evaluates two samples (the two channels) at once, inline, without a call.
+//
+// - Models whose arithmetic is cheap or made of table lookups (the analog
+//   tube, Cubic, Triangle and West Coast models, Console I to IV) are
+//   computed as the model computes them, operation for operation: the value
+//   is the model's, bit for bit. Warm Tube, UK 73 and UK 4K likewise, but
+//   with their divisions by constants turned into multiplications: within a
+//   rounding of the model.
+// - The smooth models whose evaluation is dear (Studio Tape, Sine, Tanh, the
+//   diodes, Sine Fold) read a piecewise cubic curve fitted to the model, four
+//   exact values per cell of 1/128; it stays within 1e-6 of the model's
+//   output scale (its largest magnitude over -12..12). Beyond the curve, which
+//   spans the input -12..12 as the table does, they are the model itself.
+// - Magnetic Tape stays the model itself everywhere: near zero its formula
+//   cancels to steps of one rounding of 1/z, which no curve can follow.
+class MidpointShaper
+{
+public:
+    enum class Kind
+    {
+        exact, // the model, one sample at a time
+        curve,
+        analogTube,
+        cubicClip,
+        triangleFold,
+        westCoastFold,
+        warmTube,
+        console1,
+        console2,
+        consoleRatio, // Console III and IV
+        uk73,
+        uk4k
+    };
+
+    // Cells of the fitted curve: 1/128 wide, four coefficients of a cubic in
+    // the position within the cell, from 0 to 1.
+    static constexpr float cellsPerUnit = 128.0f;
+    struct alignas(16) Cell
+    {
+        float c0, c1, c2, c3;
+    };
+
+#if GRELVANE_SSE2
+    // The two-lane form, a small value to copy into the loop that calls it,
+    // so that its constants can live in registers there. It reads the
+    // shaper's curve, which must outlive it.
+    class Pair
+    {
+    public:
+        // The values at lanes 0 and 1 of x (lanes 2 and 3 of the result are
+        // unspecified), for the kind of this model known at compile time.
+        template <Kind k>
+        __m128 evaluate(__m128 x) const noexcept;
+
+        // The same for whatever kind this is.
+        __m128 evaluate(__m128 x) const noexcept;
+
+    private:
+        friend class MidpointShaper;
+
+        __m128 exact(__m128 x) const noexcept;
+        __m128 curve(__m128 x) const noexcept;
+        __m128 analogTube(__m128 x) const noexcept;
+        __m128 cubicClip(__m128 x) const noexcept;
+        __m128 triangleFold(__m128 x) const noexcept;
+        __m128 westCoastFold(__m128 x) const noexcept;
+        template <Kind k>
+        __m128 channel(__m128 x) const noexcept;
+        template <Kind k>
+        __m128 console(__m128 x) const noexcept;
+
+        Kind kind = Kind::exact;
+        ShaperFunction model = nullptr;
+
+        // The curve, in cells numbered from its low end.
+        const Cell* cells = nullptr;
+        float cellScale = 0.0f;  // the prescale times cellsPerUnit
+        float centreCell = 0.0f; // the cell that starts at 0
+        float lastCell = 0.0f;
+
+        // The table of an analog tube model.
+        const std::array<float, 4097>* tubeCurve = nullptr;
+
+        // The channel and console models: their tables and voicing.
+        const std::array<float, 200>* ratioTable = nullptr;
+        double channelCore = 1.0;   // the core level c
+        double channelShrink = 1.0; // 1 / (1.5 c)
+        double makeUp = 1.0;        // the channel models' trim included
+        double sqrt10 = 1.0;
+    };
+#endif
+
+    // For a model of an algorithm; the model index is clamped like the
+    // catalogue clamps it. Fits the curve of the smooth models.
+    void build(int algorithm, int model);
+
+    Kind getKind() const noexcept
+    {
+        return form.kind;
+    }
+
+    // The value at x (for one channel, bit for bit what each lane of the
+    // two-lane form gives).
+    float evaluate(float x) const noexcept;
+
+#if GRELVANE_SSE2
+    Pair getPair() const noexcept
+    {
+        Pair pair = form;
+        pair.cells = cells.data();
+        return pair;
+    }
+#endif
+
+private:
+#if GRELVANE_SSE2
+    Pair form;
+#else
+    struct
+    {
+        Kind kind = Kind::exact;
+        ShaperFunction model = nullptr;
+    } form;
+#endif
+
+    // The curve: the model is inner(prescale * x), and the curve fits inner
+    // over -limit .. limit.
+    ShaperFunction inner = nullptr;
+    float prescale = 1.0f;
+    float limit = 0.0f;
+    std::vector<Cell> cells;
+};
+
+#if GRELVANE_SSE2
+template <MidpointShaper::Kind k>
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::evaluate(__m128 x) const noexcept
+{
+    if constexpr (k == Kind::curve)
+        return curve(x);
+    else if constexpr (k == Kind::analogTube)
+        return analogTube(x);
+    else if constexpr (k == Kind::cubicClip)
+        return cubicClip(x);
+    else if constexpr (k == Kind::triangleFold)
+        return triangleFold(x);
+    else if constexpr (k == Kind::westCoastFold)
+        return westCoastFold(x);
+    else if constexpr (k == Kind::warmTube || k == Kind::uk73 || k == Kind::uk4k)
+        return channel<k>(x);
+    else if constexpr (k == Kind::console1 || k == Kind::console2 || k == Kind::consoleRatio)
+        return console<k>(x);
+    else
+        return exact(x);
+}
+
+namespace midpoint_detail
+{
+inline __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
+{
+    return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
+}
+
+inline __m128d select(__m128d mask, __m128d ifSet, __m128d ifClear) noexcept
+{
+    return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, ifClear));
+}
+
+inline float lane1(__m128 v) noexcept
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+inline int lane1(__m128i v) noexcept
+{
+    return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
+}
+
+// +1 or -1 from the sign bit, so that -0 counts as negative.
+inline __m128d signOf(__m128d v) noexcept
+{
+    return _mm_or_pd(_mm_and_pd(v, _mm_set1_pd(-0.0)), _mm_set1_pd(1.0));
+}
+
+inline __m128d magnitude(__m128d v) noexcept
+{
+    return _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+}
+
+// Linear interpolation at v >= 0 in a 200-entry table per lane, saturating at
+// the last entry (a NaN too), as the models read their tables.
+GRELVANE_ALWAYS_INLINE __m128d lookupCurve(const std::array<float, 200>& table0,
+                                           const std::array<float, 200>& table1, __m128d v) noexcept
+{
+    const __m128d inside = _mm_cmplt_pd(v, _mm_set1_pd(199.0)); // trunc(v) < 199 for v >= 0
+    const __m128d position = _mm_and_pd(inside, v);
+    const __m128i index = _mm_cvttpd_epi32(position);
+    const auto i0 = static_cast<std::size_t>(_mm_cvtsi128_si32(index));
+    const auto i1 = static_cast<std::size_t>(lane1(index));
+    const __m128d w = _mm_sub_pd(position, _mm_cvtepi32_pd(index));
+    const __m128d atIndex = _mm_setr_pd(table0[i0], table1[i1]);
+    const __m128d atNext = _mm_setr_pd(table0[i0 + 1], table1[i1 + 1]);
+    const __m128d between =
+        _mm_add_pd(_mm_mul_pd(atIndex, _mm_sub_pd(_mm_set1_pd(1.0), w)), _mm_mul_pd(atNext, w));
+    return select(inside, between, _mm_setr_pd(table0[199], table1[199]));
+}
+
+GRELVANE_ALWAYS_INLINE __m128d lookupCurve(const std::array<float, 200>& table, __m128d v) noexcept
+{
+    return lookupCurve(table, table, v);
+}
+
+GRELVANE_ALWAYS_INLINE __m128d coreSaturation(__m128d x) noexcept
+{
+    return _mm_mul_pd(signOf(x),
+                      lookupCurve(coreCurve, _mm_mul_pd(magnitude(x), _mm_set1_pd(coreCurveScale))));
+}
+
+GRELVANE_ALWAYS_INLINE __m128d asymmetricCurve(__m128d a) noexcept
+{
+    const int negative = _mm_movemask_pd(a);
+    const __m128d m = lookupCurve((negative & 1) != 0 ? asymCurveNeg : asymCurvePos,
+                                  (negative & 2) != 0 ? asymCurveNeg : asymCurvePos,
+                                  _mm_mul_pd(magnitude(a), _mm_set1_pd(shortCurveScale)));
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    return _mm_or_pd(_mm_andnot_pd(signBit, m), _mm_and_pd(signBit, a));
+}
+
+GRELVANE_ALWAYS_INLINE __m128d ratioCurve(const std::array<float, 200>& table, __m128d a) noexcept
+{
+    const __m128d m = magnitude(a);
+    return lookupCurve(
+        table, _mm_mul_pd(_mm_div_pd(m, _mm_add_pd(m, _mm_set1_pd(3.0))), _mm_set1_pd(shortCurveScale)));
+}
+} // namespace midpoint_detail
+
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::curve(__m128 x) const noexcept
+{
+    using namespace midpoint_detail;
+    // The position in cells from the curve's centre: the model's own
+    // rounding of the prescaled input, times a power of two, so exact.
+    const __m128 s = _mm_mul_ps(x, _mm_set1_ps(cellScale));
+    const __m128 outside =
+        _mm_cmpnlt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), s), _mm_set1_ps(centreCell)); // NaN too
+
+    // The cell: the position rounded may land one cell up, where the cubic
+    // still holds for the few ulps before its start. The position within
+    // it is exact.
+    const __m128 position = _mm_min_ps(_mm_add_ps(s, _mm_set1_ps(centreCell)), _mm_set1_ps(lastCell));
+    const __m128i index = _mm_cvttps_epi32(_mm_andnot_ps(outside, position));
+    const __m128 t = _mm_sub_ps(s, _mm_sub_ps(_mm_cvtepi32_ps(index), _mm_set1_ps(centreCell)));
+
+    const __m128 cell0 = _mm_load_ps(&cells[_mm_cvtsi128_si32(index)].c0);
+    const __m128 cell1 = _mm_load_ps(&cells[lane1(index)].c0);
+    const __m128 low = _mm_unpacklo_ps(cell0, cell1);  // c0 c0 c1 c1
+    const __m128 high = _mm_unpackhi_ps(cell0, cell1); // c2 c2 c3 c3
+    __m128 v = _mm_add_ps(_mm_mul_ps(_mm_movehl_ps(high, high), t), high);
+    v = _mm_add_ps(_mm_mul_ps(v, t), _mm_movehl_ps(low, low));
+    v = _mm_add_ps(_mm_mul_ps(v, t), low);
+
+    if (const int lanes = _mm_movemask_ps(outside) & 3; lanes != 0)
+    {
+        const float v0 = (lanes & 1) != 0 ? model(_mm_cvtss_f32(x)) : _mm_cvtss_f32(v);
+        const float v1 = (lanes & 2) != 0 ? model(lane1(x)) : lane1(v);
+        v = _mm_setr_ps(v0, v1, 0.0f, 0.0f);
+    }
+    return v;
+}
+
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::analogTube(__m128 x) const noexcept
+{
+    using namespace midpoint_detail;
+    const auto& table = *tubeCurve;
+    const __m128 belowLow = _mm_cmple_ps(x, _mm_set1_ps(-12.0f));
+    const __m128 aboveHigh = _mm_cmpge_ps(x, _mm_set1_ps(12.0f));
+    const __m128 p = _mm_mul_ps(_mm_add_ps(x, _mm_set1_ps(12.0f)), _mm_set1_ps(170.66667f));
+    // Just below 12, p can round up to 4096; a NaN lands there as well.
+    const __m128 inside =
+        _mm_andnot_ps(_mm_or_ps(belowLow, aboveHigh), _mm_cmplt_ps(p, _mm_set1_ps(4096.0f)));
+    const __m128 position = _mm_and_ps(inside, p);
+    const __m128i index = _mm_cvttps_epi32(position);
+    const auto i0 = static_cast<std::size_t>(_mm_cvtsi128_si32(index));
+    const auto i1 = static_cast<std::size_t>(lane1(index));
+    const __m128 atIndex = _mm_setr_ps(table[i0], table[i1], 0.0f, 0.0f);
+    const __m128 atNext = _mm_setr_ps(table[i0 + 1], table[i1 + 1], 0.0f, 0.0f);
+    const __m128 between = _mm_add_ps(
+        atIndex, _mm_mul_ps(_mm_sub_ps(atNext, atIndex), _mm_sub_ps(position, _mm_cvtepi32_ps(index))));
+    return select(belowLow, _mm_set1_ps(table[0]), select(inside, between, _mm_set1_ps(table[4096])));
+}
+
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::cubicClip(__m128 x) const noexcept
+{
+    using namespace midpoint_detail;
+    const __m128 half = _mm_mul_ps(_mm_set1_ps(0.5f), x);
+    const __m128 curve = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(1.5f), x), _mm_mul_ps(_mm_mul_ps(half, x), x));
+    return select(_mm_cmpge_ps(x, _mm_set1_ps(1.0f)), _mm_set1_ps(1.0f),
+                  select(_mm_cmple_ps(x, _mm_set1_ps(-1.0f)), _mm_set1_ps(-1.0f), curve));
+}
+
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::triangleFold(__m128 x) const noexcept
+{
+    using namespace midpoint_detail;
+    // fmod(x, 4) is exact, and so is x - 4 * trunc(x / 4) while the quotient
+    // fits an int; its zero takes the sign of x, as fmod's does.
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 magnitude = _mm_andnot_ps(signBit, x);
+
+    // Within one of zero, fmod leaves x as it is; a negative x then goes
+    // round through x + 4.
+    if ((_mm_movemask_ps(_mm_cmplt_ps(magnitude, _mm_set1_ps(1.0f))) & 3) == 3)
+        return select(_mm_cmplt_ps(x, _mm_setzero_ps()),
+                      _mm_sub_ps(_mm_add_ps(x, _mm_set1_ps(4.0f)), _mm_set1_ps(4.0f)), x);
+
+    const __m128 large = _mm_cmpnlt_ps(magnitude, _mm_set1_ps(16777216.0f)); // NaN too
+    if ((_mm_movemask_ps(large) & 3) != 0)
+        return exact(x);
+
+    const __m128 quotient = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(x, _mm_set1_ps(0.25f))));
+    __m128 a = _mm_sub_ps(x, _mm_mul_ps(quotient, _mm_set1_ps(4.0f)));
+    a = select(_mm_cmpeq_ps(a, _mm_setzero_ps()), _mm_and_ps(signBit, x), a);
+    a = select(_mm_cmplt_ps(a, _mm_setzero_ps()), _mm_add_ps(a, _mm_set1_ps(4.0f)), a);
+    return select(_mm_cmplt_ps(a, _mm_set1_ps(1.0f)), a,
+                  select(_mm_cmplt_ps(a, _mm_set1_ps(3.0f)), _mm_sub_ps(_mm_set1_ps(2.0f), a),
+                         _mm_sub_ps(a, _mm_set1_ps(4.0f))));
+}
+
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::westCoastFold(__m128 x) const noexcept
+{
+    using namespace midpoint_detail;
+    const __m128 z = _mm_mul_ps(_mm_set1_ps(3.0f), x);
+    const __m128 a = _mm_andnot_ps(_mm_set1_ps(-0.0f), z);
+    __m128 c = _mm_mul_ps(_mm_set1_ps(5.0f), z);
+
+    // Up to the first fold, no stage joins in.
+    if ((_mm_movemask_ps(_mm_cmpgt_ps(a, _mm_set1_ps(0.6f))) & 3) == 0)
+        return _mm_mul_ps(c, _mm_set1_ps(0.29481f));
+
+    const __m128 s = select(_mm_cmplt_ps(z, _mm_setzero_ps()), _mm_set1_ps(-1.0f), _mm_set1_ps(1.0f));
+
+    const auto stage = [&](float threshold, float slope, float offset, float gain, bool add)
+    {
+        const __m128 term =
+            _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(z, _mm_set1_ps(slope)), _mm_mul_ps(s, _mm_set1_ps(offset))),
+                       _mm_set1_ps(gain));
+        c = select(_mm_cmpgt_ps(a, _mm_set1_ps(threshold)), add ? _mm_add_ps(c, term) : _mm_sub_ps(c, term),
+                   c);
+    };
+    stage(0.6f, 0.8333f, 0.5f, 12.0f, false);
+    stage(2.994f, 0.3768f, 1.1281f, 27.777f, false);
+    stage(5.46f, 0.2829f, 1.5446f, 21.428f, false);
+    stage(1.8f, 0.5743f, 1.0338f, 17.647f, true);
+    stage(4.08f, 0.2673f, 1.0907f, 36.363f, true);
+    return _mm_mul_ps(c, _mm_set1_ps(0.29481f));
+}
+
+template <MidpointShaper::Kind k>
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::channel(__m128 x) const noexcept
+{
+    // The model's arithmetic with its divisions by constants multiplied out.
+    using namespace midpoint_detail;
+    const __m128d shrink = _mm_set1_pd(channelShrink);
+    __m128d stage;
+    if constexpr (k == Kind::warmTube)
+    {
+        // Scaled by 1.5 in single precision first.
+        const __m128d d = _mm_mul_pd(_mm_set1_pd(1.5), _mm_cvtps_pd(_mm_mul_ps(_mm_set1_ps(1.5f), x)));
+        stage = _mm_mul_pd(coreSaturation(_mm_mul_pd(asymmetricCurve(d), _mm_set1_pd(channelCore))), shrink);
+    }
+    else if constexpr (k == Kind::uk73)
+    {
+        const __m128d d = _mm_mul_pd(_mm_set1_pd(1.5), _mm_cvtps_pd(x));
+        const __m128d h = ratioCurve(ratioCurveA, d);
+        stage = _mm_mul_pd(
+            _mm_mul_pd(signOf(d), coreSaturation(_mm_mul_pd(h, _mm_set1_pd(channelCore / 1.5)))), shrink);
+    }
+    else
+    {
+        const __m128d v = _mm_mul_pd(_mm_cvtps_pd(x), _mm_set1_pd(0.15));
+        const __m128d h = ratioCurve(ratioCurveC, v);
+        stage = _mm_mul_pd(
+            _mm_mul_pd(signOf(v), coreSaturation(_mm_mul_pd(h, _mm_set1_pd(channelCore * 1.5)))), shrink);
+    }
+    return _mm_cvtpd_ps(_mm_mul_pd(stage, _mm_set1_pd(makeUp)));
+}
+
+template <MidpointShaper::Kind k>
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::console(__m128 x) const noexcept
+{
+    using namespace midpoint_detail;
+    const __m128d wide = _mm_cvtps_pd(x);
+    const __m128d tenth = _mm_set1_pd(0.1);
+    __m128d y;
+    if constexpr (k == Kind::console1)
+    {
+        y = _mm_mul_pd(coreSaturation(wide), tenth);
+    }
+    else if constexpr (k == Kind::console2)
+    {
+        y = _mm_mul_pd(coreSaturation(asymmetricCurve(_mm_mul_pd(_mm_set1_pd(sqrt10), wide))), tenth);
+    }
+    else
+    {
+        const __m128d a = _mm_mul_pd(_mm_set1_pd(sqrt10), wide);
+        y = _mm_mul_pd(signOf(a), _mm_mul_pd(coreSaturation(ratioCurve(*ratioTable, a)), tenth));
+    }
+    return _mm_cvtpd_ps(_mm_mul_pd(y, _mm_set1_pd(makeUp)));
+}
+
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::exact(__m128 x) const noexcept
+{
+    return _mm_setr_ps(model(_mm_cvtss_f32(x)), model(midpoint_detail::lane1(x)), 0.0f, 0.0f);
+}
+#endif
+} // namespace grelvane
