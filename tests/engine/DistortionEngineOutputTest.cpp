@@ -68,6 +68,12 @@ TEST(DistortionEngineOutput, WithExactMidpointsSameAsBeforeTheShortcuts)
          0x2b2b18f92b23244bull, 0x216eb9b19e661396ull},
         {0x6b1448bd237da8e5ull, 0x9273b0e8037ce7d7ull, 0x797644d195fb0a57ull, 0x4cc3d01dde270bfeull,
          0x1d25472b3befba57ull, 0xb1b6db98c00269a8ull, 0x861bdceee75cbebbull, 0x3bd53780e5f08bf6ull},
+        {0xf32ca04e868b61cdull, 0x74c97ed37ef1bca0ull, 0x421f2b9841b5718aull, 0xfac6b12c84c3eb45ull,
+         0x6821951ec1439547ull, 0x3bcb2b40c05740e1ull, 0xfb3afd37c389c022ull, 0x64009ab82898a30eull,
+         0xebd3be6f6f042372ull, 0x3e3a4b370aa4e21bull},
+        {0x9feb4293fc48e143ull, 0x48447e679ad78c54ull, 0xbc64311686e53112ull, 0xe3cef6e3b938b2abull,
+         0xaaeb91d0229d45acull, 0x687390d37f2427acull, 0x7afaa6b2710d4662ull, 0x082d4333d3d48d10ull,
+         0x427f0b8ab8c5a9deull, 0x121783812c92a646ull, 0x69613607b14065f2ull},
     };
 
     expectDigests(recorded, exactMidpoints);
@@ -90,6 +96,12 @@ TEST(DistortionEngineOutput, SoundAsRecorded)
          0x48ec7f8752565db3ull, 0x4b9f52d243dddc61ull},
         {0x6b1448bd237da8e5ull, 0x9273b0e8037ce7d7ull, 0x797644d195fb0a57ull, 0x4cc3d01dde270bfeull,
          0x8201b5f97f82e700ull, 0x590a979de07e96e6ull, 0x861bdceee75cbebbull, 0x3bd53780e5f08bf6ull},
+        {0xafdbd1e3f85cc650ull, 0x48a671a0a30bc693ull, 0x1710c58c7d8b1f26ull, 0x9c51e9b78415cfd9ull,
+         0x8af4e5129f8b57bbull, 0xb4574a5f027ed077ull, 0x53e070bed5aa08eaull, 0x04f64d618b33a3f8ull,
+         0x7061421a9278246cull, 0xca3c2c2e7e1430f7ull},
+        {0x7d55744c62f69059ull, 0xc1d86fb714637efdull, 0xd3deacc70150daf9ull, 0x8cd90187a96ab54aull,
+         0xe28942bd5e69fb52ull, 0xf22c77e3f18226b0ull, 0x35ee1f2cb183bc71ull, 0xf1f0fb94ac94519dull,
+         0x1359e5edc89f9fe8ull, 0x78c1a640a8ac9d43ull, 0xd9e65ca24e13be05ull},
     };
 
     expectDigests(recorded);
