@@ -43,6 +43,9 @@ TEST(DistortionEngineOutput, SameAsBeforeTheShortcuts)
          0x2b2b18f92b23244bull, 0x216eb9b19e661396ull},
         {0x6b1448bd237da8e5ull, 0x9273b0e8037ce7d7ull, 0x797644d195fb0a57ull, 0x4cc3d01dde270bfeull,
          0x1d25472b3befba57ull, 0xb1b6db98c00269a8ull, 0x861bdceee75cbebbull, 0x3bd53780e5f08bf6ull},
+        // Added later: recorded from the engine with the shortcuts, which gives
+        // the same samples as its full path.
+        {0x33140838be0873feull, 0xb808fc326b241a45ull, 0x486790ac291eed6aull},
     };
 
     const auto scenarios = engineScenarios();
