@@ -253,6 +253,23 @@ inline std::vector<EngineScenario> engineScenarios()
     scenarios.push_back(
         everyModelOnQuietMaterial("every model on quiet material, 48 kHz stereo 4x", 48000.0, 2, 2));
 
+    // Studio Tape idle behind another idle module whose crossovers run alike:
+    // its equaliser keeps running all the same, so its mix can rise later.
+    scenarios.push_back({"Studio Tape idle behind an idle module, 44.1 kHz stereo",
+                         44100.0,
+                         2,
+                         256,
+                         {256},
+                         0.5,
+                         [](E& e)
+                         {
+                             e.setOversampling(0);
+                             e.setModuleModel(1, 1);
+                         },
+                         {
+                             {0.20, mix(1, 1.0f)},
+                         }});
+
     return scenarios;
 }
 
