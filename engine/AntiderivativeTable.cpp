@@ -8,6 +8,10 @@
 
 namespace grelvane
 {
+static_assert(AntiderivativeTable::numEntries == MidpointShaper::tableSteps + 1 &&
+              AntiderivativeTable::range == MidpointShaper::tableRange &&
+              AntiderivativeTable::step * 1024.0f == 3.0f);
+
 namespace
 {
 int clampModel(int algorithm, int model) noexcept
@@ -27,11 +31,14 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel) noexcept
     double sum = 0.0;
     double previous = -static_cast<double>(range);
 
+    // The midpoint form is fitted to the same values.
+    std::vector<float> atStepMidpoints(numEntries - 1);
     for (int i = 1; i < numEntries; ++i)
     {
         const double xi = i * widthOfStep - static_cast<double>(range);
         const double mid = (xi + previous) * 0.5;
         const float v = evaluateModel(algorithm, model, static_cast<float>(mid));
+        atStepMidpoints[static_cast<std::size_t>(i) - 1] = v;
         sum = sum + v * widthOfStep;
         values[static_cast<std::size_t>(i)] = static_cast<float>(sum);
         previous = xi;
@@ -39,7 +46,7 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel) noexcept
 
     curveAtLowEnd = evaluateModel(algorithm, model, -range);
     curveAtHighEnd = evaluateModel(algorithm, model, range);
-    midpoint.build(algorithm, model);
+    midpoint.build(algorithm, model, atStepMidpoints);
 }
 
 namespace

@@ -387,6 +387,8 @@ void DistortionModule::processStereo(float* left, float* right, std::size_t numS
             return processStereoWith<Kind::analogTube>(left, right, numSamples);
         case Kind::cubicClip:
             return processStereoWith<Kind::cubicClip>(left, right, numSamples);
+        case Kind::sineClip:
+            return processStereoWith<Kind::sineClip>(left, right, numSamples);
         case Kind::triangleFold:
             return processStereoWith<Kind::triangleFold>(left, right, numSamples);
         case Kind::westCoastFold:

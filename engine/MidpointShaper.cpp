@@ -4,53 +4,24 @@
 
 namespace grelvane
 {
-namespace
-{
-[[maybe_unused]] float sineOf(float z) noexcept
-{
-    return std::sin(z);
-}
-
-// The cubic through four points (t, y), as coefficients of 1, t, t^2, t^3.
-[[maybe_unused]] std::array<double, 4> cubicThrough(const std::array<double, 4>& t,
-                                                    const std::array<double, 4>& y) noexcept
-{
-    // Newton's divided differences, then expanded.
-    std::array<double, 4> d = y;
-    for (std::size_t order = 1; order < 4; ++order)
-        for (std::size_t k = 3; k >= order; --k)
-            d[k] = (d[k] - d[k - 1]) / (t[k] - t[k - order]);
-
-    // p(t) = d0 + (t - t0) (d1 + (t - t1) (d2 + (t - t2) d3)), expanded from
-    // the innermost factor out; coefficients lowest first.
-    std::array<double, 4> p{d[3], 0.0, 0.0, 0.0};
-    for (std::size_t k = 3; k-- > 0;)
-    {
-        std::array<double, 4> q{};
-        for (std::size_t i = 0; i + 1 < 4; ++i)
-        {
-            q[i] -= t[k] * p[i];
-            q[i + 1] += p[i];
-        }
-        q[0] += d[k];
-        p = q;
-    }
-    return p;
-}
-} // namespace
-
-void MidpointShaper::build(int algorithm, int modelIndex)
+void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float> atStepMidpoints)
 {
     const int clamped = std::clamp(modelIndex, 0, getNumModels(algorithm) - 1);
     form = {};
     form.model = getModelFunction(algorithm, clamped);
     auto& kind = form.kind;
-    inner = form.model;
-    prescale = 1.0f;
-    limit = 0.0f;
     cells.clear();
 
 #if GRELVANE_SSE2
+    // The model's values at the nodes of the curve: the midpoints of the
+    // table's steps and one more step's beyond either end.
+    std::vector<double> atNodes;
+    atNodes.reserve(atStepMidpoints.size() + 2);
+    atNodes.push_back(form.model(static_cast<float>(nodeInput(0))));
+    atNodes.insert(atNodes.end(), atStepMidpoints.begin(), atStepMidpoints.end());
+    atNodes.push_back(form.model(static_cast<float>(nodeInput(tableSteps + 1))));
+    float prescale = 1.0f;
+
     const auto& powers = getModelPowersOfTen();
     form.sqrt10 = powers.sqrt10;
     const auto channel = [&](Kind channelKind, bool hotCore, double channelTrim)
@@ -106,7 +77,7 @@ void MidpointShaper::build(int algorithm, int modelIndex)
             }
             break;
         case 3:
-            kind = clamped == 0 ? Kind::cubicClip : Kind::curve;
+            kind = clamped == 0 ? Kind::cubicClip : (clamped == 1 ? Kind::sineClip : Kind::curve);
             break;
         case 4:
             kind = Kind::curve;
@@ -121,7 +92,6 @@ void MidpointShaper::build(int algorithm, int modelIndex)
                 // sin(1.5 x): the curve follows the sine of the product as
                 // the model rounds it.
                 kind = Kind::curve;
-                inner = sineOf;
                 prescale = 1.5f;
             }
             break;
@@ -129,39 +99,61 @@ void MidpointShaper::build(int algorithm, int modelIndex)
             break;
     }
 
-    if (kind != Kind::curve)
-        return;
-
-    // The range the engine drives a model with: -12 .. 12 before the prescale.
-    limit = 12.0f * prescale;
-    const auto numCells = static_cast<std::size_t>(2.0f * limit * cellsPerUnit);
-    cells.resize(numCells);
-    form.cellScale = prescale * cellsPerUnit;
-    form.centreCell = limit * cellsPerUnit;
-    form.lastCell = static_cast<float>(numCells - 1);
-    const double width = 1.0 / cellsPerUnit;
-    double startValue = inner(-limit);
-    for (std::size_t j = 0; j < numCells; ++j)
-    {
-        const double start = -static_cast<double>(limit) + static_cast<double>(j) * width;
-        std::array<double, 4> t{};
-        std::array<double, 4> y{};
-        t[0] = 0.0;
-        y[0] = startValue;
-        for (std::size_t k = 1; k < 4; ++k)
-        {
-            const auto z = static_cast<float>(start + static_cast<double>(k) * width / 3.0);
-            t[k] = (static_cast<double>(z) - start) * cellsPerUnit;
-            y[k] = inner(z);
-        }
-        startValue = y[3];
-
-        const auto c = cubicThrough(t, y);
-        cells[j] = {static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
-                    static_cast<float>(c[3])};
-    }
-#endif // without the two-lane forms every midpoint is the model itself
+    if (kind == Kind::curve)
+        fitCurve(prescale, atNodes);
+#else // without the two-lane forms every midpoint is the model itself
+    (void)atStepMidpoints;
+#endif
 }
+
+double MidpointShaper::nodeInput(std::size_t node) noexcept
+{
+    // Midpoint i of the table's steps (from 1) lies at 3 i - 1.5 - 12288 in
+    // units of 1/1024; nodes 0 and tableSteps + 1 continue the row.
+    return (3.0 * static_cast<double>(node) - 1.5 - tableRange * 1024.0) / 1024.0;
+}
+
+#if GRELVANE_SSE2
+void MidpointShaper::fitCurve(float prescale, const std::vector<double>& atNodes)
+{
+    // Cell c is centred on 9 c - 12285 in units of 1/1024 of the prescaled
+    // input, one cell on 0, and its cubic passes through nodes 3 c to 3 c + 3,
+    // at -4.5, -1.5, 1.5 and 4.5 from its centre: the cells cover the range
+    // and a little more, and an odd model's cubic in the centre cell is odd,
+    // so 0 gives 0 exactly.
+    constexpr std::size_t numCells = (tableSteps + 2) / stepsPerCell;
+    const double unit = static_cast<double>(prescale);
+    const double width = 3.0 * stepsPerCell * unit;
+    const double firstCentre = -static_cast<double>(numCells - 1) / 2.0 * width;
+
+    cells.resize(numCells);
+    form.curveScale = static_cast<float>(1024.0 * unit);
+    form.curveLimit = static_cast<float>(tableRange * 1024.0 * unit);
+    form.firstStart = static_cast<float>(firstCentre - 0.5 * width);
+    form.firstCentre = static_cast<float>(firstCentre);
+    form.cellWidth = static_cast<float>(width);
+    form.cellsPerUnit = static_cast<float>(1.0 / width);
+    form.lastCell = static_cast<float>(numCells - 1);
+
+    for (std::size_t c = 0; c < numCells; ++c)
+    {
+        // From the even and odd parts at the inner nodes (h / 2 from the
+        // centre, h = 3 units) and the outer ones (3 h / 2).
+        const double* y = &atNodes[stepsPerCell * c];
+        const double h = 3.0 * unit;
+        const double evenInner = (y[2] + y[1]) * 0.5;
+        const double evenOuter = (y[3] + y[0]) * 0.5;
+        const double oddInner = (y[2] - y[1]) * 0.5;
+        const double oddOuter = (y[3] - y[0]) * 0.5;
+        const double c2 = (evenOuter - evenInner) / (2.0 * h * h);
+        const double c0 = evenInner - c2 * h * h / 4.0;
+        const double c3 = (oddOuter - 3.0 * oddInner) / (3.0 * h * h * h);
+        const double c1 = (oddInner - c3 * h * h * h / 8.0) * 2.0 / h;
+        cells[c] = {static_cast<float>(c0), static_cast<float>(c1), static_cast<float>(c2),
+                    static_cast<float>(c3)};
+    }
+}
+#endif
 
 #if GRELVANE_SSE2
 __m128 MidpointShaper::Pair::evaluate(__m128 x) const noexcept
@@ -174,6 +166,8 @@ __m128 MidpointShaper::Pair::evaluate(__m128 x) const noexcept
             return evaluate<Kind::analogTube>(x);
         case Kind::cubicClip:
             return evaluate<Kind::cubicClip>(x);
+        case Kind::sineClip:
+            return evaluate<Kind::sineClip>(x);
         case Kind::triangleFold:
             return evaluate<Kind::triangleFold>(x);
         case Kind::westCoastFold:

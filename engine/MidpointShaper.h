@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 // The two-lane forms inline into the loops that call them, whatever the
@@ -35,11 +36,16 @@ namespace grelvane
 //   is the model's, bit for bit. Warm Tube, UK 73 and UK 4K likewise, but
 //   with their divisions by constants turned into multiplications: within a
 //   rounding of the model.
-// - The smooth models whose evaluation is dear (Studio Tape, Sine, Tanh, the
-//   diodes, Sine Fold) read a piecewise cubic curve fitted to the model, four
-//   exact values per cell of 1/128; it stays within 1e-6 of the model's
-//   output scale (its largest magnitude over -12..12). Beyond the curve, which
+// - Soft Clip's Sine is its sine's series between -1 and 1 (its second
+//   derivative jumps at either end, which no cubic curve follows closely).
+// - The smooth models whose evaluation is dear (Studio Tape, Tanh, the
+//   diodes, Sine Fold) read a piecewise cubic curve through the values the
+//   antiderivative table samples the model at, the midpoints of its steps,
+//   so the curve costs no evaluation of its own. Beyond the curve, which
 //   spans the input -12..12 as the table does, they are the model itself.
+//
+// Every quick form stays within 1e-6 of the model's output scale (its
+// largest magnitude over -12..12), and gives 0 at 0 as every model does.
 // - Magnetic Tape stays the model itself everywhere: near zero its formula
 //   cancels to steps of one rounding of 1/z, which no curve can follow.
 class MidpointShaper
@@ -51,6 +57,7 @@ public:
         curve,
         analogTube,
         cubicClip,
+        sineClip,
         triangleFold,
         westCoastFold,
         warmTube,
@@ -61,9 +68,15 @@ public:
         uk4k
     };
 
-    // Cells of the fitted curve: 1/128 wide, four coefficients of a cubic in
-    // the position within the cell, from 0 to 1.
-    static constexpr float cellsPerUnit = 128.0f;
+    // The grid the antiderivative table samples the model on: the midpoints
+    // of its steps of 3/1024 across -12..12.
+    static constexpr int tableSteps = 8192;
+    static constexpr double tableRange = 12.0;
+
+    // A cell of the fitted curve spans three of those steps: four
+    // coefficients of a cubic in the distance from the cell's centre, in
+    // units of 1/1024 of the model's (prescaled) input.
+    static constexpr std::size_t stepsPerCell = 3;
     struct alignas(16) Cell
     {
         float c0, c1, c2, c3;
@@ -91,6 +104,7 @@ public:
         __m128 curve(__m128 x) const noexcept;
         __m128 analogTube(__m128 x) const noexcept;
         __m128 cubicClip(__m128 x) const noexcept;
+        __m128 sineClip(__m128 x) const noexcept;
         __m128 triangleFold(__m128 x) const noexcept;
         __m128 westCoastFold(__m128 x) const noexcept;
         template <Kind k>
@@ -101,10 +115,15 @@ public:
         Kind kind = Kind::exact;
         ShaperFunction model = nullptr;
 
-        // The curve, in cells numbered from its low end.
+        // The curve, in cells numbered from its low end, in units of 1/1024
+        // of the prescaled input.
         const Cell* cells = nullptr;
-        float cellScale = 0.0f;  // the prescale times cellsPerUnit
-        float centreCell = 0.0f; // the cell that starts at 0
+        float curveScale = 0.0f; // the prescale times 1024
+        float curveLimit = 0.0f; // the end of the range
+        float firstStart = 0.0f;
+        float firstCentre = 0.0f;
+        float cellWidth = 0.0f;
+        float cellsPerUnit = 0.0f; // 1 / cellWidth
         float lastCell = 0.0f;
 
         // The table of an analog tube model.
@@ -119,9 +138,10 @@ public:
     };
 #endif
 
-    // For a model of an algorithm; the model index is clamped like the
-    // catalogue clamps it. Fits the curve of the smooth models.
-    void build(int algorithm, int model);
+    // For a model of an algorithm, from the model's values where the
+    // antiderivative table samples it, at the midpoints of its steps. The
+    // model index is clamped like the catalogue clamps it.
+    void build(int algorithm, int model, std::span<const float> atStepMidpoints);
 
     Kind getKind() const noexcept
     {
@@ -152,11 +172,15 @@ private:
     } form;
 #endif
 
-    // The curve: the model is inner(prescale * x), and the curve fits inner
-    // over -limit .. limit.
-    ShaperFunction inner = nullptr;
-    float prescale = 1.0f;
-    float limit = 0.0f;
+    // The curve: the model is a function of prescale * x as the model rounds
+    // it, and the curve follows that function.
+    void fitCurve(float prescale, const std::vector<double>& atNodes);
+
+    // The input at a node of the curve: the midpoint of step i of the
+    // table's grid (i from 1 to tableSteps) is node i, and nodes 0 and
+    // tableSteps + 1 lie one step beyond either end.
+    static double nodeInput(std::size_t node) noexcept;
+
     std::vector<Cell> cells;
 };
 
@@ -170,6 +194,8 @@ GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::evaluate(__m128 x) const noe
         return analogTube(x);
     else if constexpr (k == Kind::cubicClip)
         return cubicClip(x);
+    else if constexpr (k == Kind::sineClip)
+        return sineClip(x);
     else if constexpr (k == Kind::triangleFold)
         return triangleFold(x);
     else if constexpr (k == Kind::westCoastFold)
@@ -265,18 +291,20 @@ GRELVANE_ALWAYS_INLINE __m128d ratioCurve(const std::array<float, 200>& table, _
 GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::curve(__m128 x) const noexcept
 {
     using namespace midpoint_detail;
-    // The position in cells from the curve's centre: the model's own
-    // rounding of the prescaled input, times a power of two, so exact.
-    const __m128 s = _mm_mul_ps(x, _mm_set1_ps(cellScale));
+    // The position: the model's own rounding of the prescaled input, times a
+    // power of two, so exact.
+    const __m128 s = _mm_mul_ps(x, _mm_set1_ps(curveScale));
     const __m128 outside =
-        _mm_cmpnlt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), s), _mm_set1_ps(centreCell)); // NaN too
+        _mm_cmpnle_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), s), _mm_set1_ps(curveLimit)); // NaN too
 
-    // The cell: the position rounded may land one cell up, where the cubic
-    // still holds for the few ulps before its start. The position within
-    // it is exact.
-    const __m128 position = _mm_min_ps(_mm_add_ps(s, _mm_set1_ps(centreCell)), _mm_set1_ps(lastCell));
-    const __m128i index = _mm_cvttps_epi32(_mm_andnot_ps(outside, position));
-    const __m128 t = _mm_sub_ps(s, _mm_sub_ps(_mm_cvtepi32_ps(index), _mm_set1_ps(centreCell)));
+    // The cell: rounding may pick a neighbour for a position at a boundary,
+    // whose cubic holds there as well. Cells are centred on multiples of 1/4,
+    // so the distance from the centre is exact.
+    const __m128 cell = _mm_min_ps(
+        _mm_mul_ps(_mm_sub_ps(s, _mm_set1_ps(firstStart)), _mm_set1_ps(cellsPerUnit)), _mm_set1_ps(lastCell));
+    const __m128i index = _mm_cvttps_epi32(_mm_andnot_ps(outside, cell));
+    const __m128 t = _mm_sub_ps(
+        s, _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(index), _mm_set1_ps(cellWidth)), _mm_set1_ps(firstCentre)));
 
     const __m128 cell0 = _mm_load_ps(&cells[_mm_cvtsi128_si32(index)].c0);
     const __m128 cell1 = _mm_load_ps(&cells[lane1(index)].c0);
@@ -323,6 +351,21 @@ GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::cubicClip(__m128 x) const no
     const __m128 curve = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(1.5f), x), _mm_mul_ps(_mm_mul_ps(half, x), x));
     return select(_mm_cmpge_ps(x, _mm_set1_ps(1.0f)), _mm_set1_ps(1.0f),
                   select(_mm_cmple_ps(x, _mm_set1_ps(-1.0f)), _mm_set1_ps(-1.0f), curve));
+}
+
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::sineClip(__m128 x) const noexcept
+{
+    using namespace midpoint_detail;
+    // sin z for the model's z = 1.5707964 x, between -1 and 1 of x: its series
+    // to z^11, within 6e-8 up to pi / 2. The model's second derivative jumps
+    // at either end, where no cubic curve would follow it closely enough.
+    const __m128 z = _mm_mul_ps(_mm_set1_ps(1.5707964f), x);
+    const __m128 z2 = _mm_mul_ps(z, z);
+    __m128 p = _mm_set1_ps(-1.0f / 39916800.0f);
+    for (const float coefficient : {1.0f / 362880.0f, -1.0f / 5040.0f, 1.0f / 120.0f, -1.0f / 6.0f, 1.0f})
+        p = _mm_add_ps(_mm_mul_ps(p, z2), _mm_set1_ps(coefficient));
+    return select(_mm_cmpge_ps(x, _mm_set1_ps(1.0f)), _mm_set1_ps(1.0f),
+                  select(_mm_cmple_ps(x, _mm_set1_ps(-1.0f)), _mm_set1_ps(-1.0f), _mm_mul_ps(p, z)));
 }
 
 GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::triangleFold(__m128 x) const noexcept

@@ -82,30 +82,30 @@ TEST(DistortionEngineOutput, WithExactMidpointsSameAsBeforeTheShortcuts)
     expectDigests(recorded, exactMidpoints);
 }
 
-// The sound with the quick forms, as recorded when they came in.
+// The sound with the quick forms, as recorded when they last changed.
 TEST(DistortionEngineOutput, SoundAsRecorded)
 {
     const std::vector<std::vector<std::uint64_t>> recorded{
-        {0x3e2baa0e6b645fdbull, 0x33beca36bfc8c5f1ull, 0x39503caa609bc293ull, 0xafe9bcf2ab08c3e6ull,
-         0x852cb50a966fe650ull, 0x976f032d207ae115ull, 0x329e4ae96c2f4daaull, 0xf15df12bd57d62fbull,
-         0x4e21d62788a4c730ull, 0x7a2c9772cd6a7298ull},
-        {0x082b6cc8fc8e60e5ull, 0x9fd06f1a56a2da5eull, 0x63809d2760d41078ull, 0xddb4df6eb45ffcd2ull,
-         0x8b9729cc546cfd52ull, 0xaa653bf22075a649ull, 0xefae37271fa69878ull},
-        {0x99b8102e440bb7e6ull, 0x6559c76d8dc7233cull, 0xc60f20824c02d872ull, 0x21fb79ecb5fb1546ull,
-         0xe379a17afe115916ull, 0x2e6c2d142af30a40ull, 0x7d7c698938f7254eull, 0xd2a0754e209da891ull,
-         0x379339774210b1fcull, 0x4336920666ec75f0ull, 0x7be82f1ca354f1d9ull, 0x17f8aea6dd60084dull,
-         0xe182f74e9659f289ull, 0x523c67ddbf230046ull, 0xcc0c17b6021e80b4ull, 0x42d19b51f58ac155ull,
-         0x2d700b8cc04b2a21ull, 0x9e3fc1fbb5b98006ull, 0xea926ac867934652ull, 0x3dc07b871478fab3ull,
-         0x48ec7f8752565db3ull, 0x4b9f52d243dddc61ull},
+        {0x3e2baa0e6b645fdbull, 0x52d05a2579d1fc66ull, 0xa39bf8155b583b92ull, 0x19f3fe0ea18bfb96ull,
+         0x0cb5767be9557af5ull, 0x32e794ae79108ad8ull, 0xe209ed9fd6ce354aull, 0x0dd2bc23525119d9ull,
+         0xbd921d0d96e38f5dull, 0x7a2c9772cd6a7298ull},
+        {0x133020904a1b3db2ull, 0xf26dfad2e747cb2aull, 0x341b05f2f67f72edull, 0xa3bcd7a88b46e332ull,
+         0xb251ccb77352466aull, 0x75f5500c3495a9a5ull, 0x038feebd128e32aeull},
+        {0xf58816d33cf2f76full, 0x6213302646ae6e51ull, 0x92f4cf9883848cbaull, 0x87e122bce3da66c3ull,
+         0x5a2ea51caffa68b6ull, 0xe7aa99e7718ad52aull, 0x59fc1f490796b96dull, 0x62b1c454a26cf220ull,
+         0xc178134aee9eb84eull, 0x17863bebb50f10bcull, 0xe8bf977c3be4cfadull, 0x092d97c32a89f813ull,
+         0xd11f13c00d8cef47ull, 0xc55cac6837272b41ull, 0xac68ffb3fe2a1395ull, 0xb8d41c3ac1621860ull,
+         0x8e1cb51c7bd72943ull, 0x4bb3f9ae873ae31aull, 0x71c6e9257418809aull, 0x57e3b0b726d9ca56ull,
+         0x3423300af7422a18ull, 0x8d87351ce818c0f3ull},
         {0x6b1448bd237da8e5ull, 0x9273b0e8037ce7d7ull, 0x797644d195fb0a57ull, 0x4cc3d01dde270bfeull,
-         0x8201b5f97f82e700ull, 0x590a979de07e96e6ull, 0x861bdceee75cbebbull, 0x3bd53780e5f08bf6ull},
-        {0xafdbd1e3f85cc650ull, 0x48a671a0a30bc693ull, 0x1710c58c7d8b1f26ull, 0x9c51e9b78415cfd9ull,
-         0x8af4e5129f8b57bbull, 0xb4574a5f027ed077ull, 0x53e070bed5aa08eaull, 0x04f64d618b33a3f8ull,
-         0x7061421a9278246cull, 0xca3c2c2e7e1430f7ull},
-        {0x7d55744c62f69059ull, 0xc1d86fb714637efdull, 0xd3deacc70150daf9ull, 0x8cd90187a96ab54aull,
-         0xe28942bd5e69fb52ull, 0xf22c77e3f18226b0ull, 0x35ee1f2cb183bc71ull, 0xf1f0fb94ac94519dull,
-         0x1359e5edc89f9fe8ull, 0x78c1a640a8ac9d43ull, 0xd9e65ca24e13be05ull},
-        {0x33140838be0873feull, 0xd3c5ca1946082882ull, 0x809f38ae1e305976ull},
+         0x75b54bea887269baull, 0x09505a65847d4586ull, 0x861bdceee75cbebbull, 0x3bd53780e5f08bf6ull},
+        {0x747daaf69e808f40ull, 0x9a8be7280203464aull, 0xfed5fac1cc670b0bull, 0x0994578a06d166b4ull,
+         0xb62cdfbee76d4000ull, 0xcf048ebc0dc4b801ull, 0xc6f19b30f08104d3ull, 0xa84d7df2894226b9ull,
+         0x743e653fbd65e4d4ull, 0x7f4fef546e5b6d75ull},
+        {0xf4d25e41a3fbd34full, 0xc4cd19836e4a725bull, 0x6387457244b75cc4ull, 0x0a45eab66d59f90full,
+         0x3575846038df2acfull, 0x813a600893714159ull, 0x4cbb43012964551bull, 0x6fdc3e5c22965519ull,
+         0xe764865482cdaaf5ull, 0x7380a652cffe2200ull, 0x80f34b4a46212f9dull},
+        {0x33140838be0873feull, 0x7fa120ba25648623ull, 0x591892e4d4e17abaull},
     };
 
     expectDigests(recorded);

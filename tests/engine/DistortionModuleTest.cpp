@@ -400,14 +400,17 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
     // form at its midpoint. Its distance from the model, in units of the
     // model's scale (the largest magnitude of its output over -12..12), stays
     // within 1e-6 everywhere: on a grid of 1e-4 across and beyond the range,
-    // at every 1/128 where a cell of the fitted curves starts and the floats
-    // either side of it, and far out. Where the model is computed exactly, so
-    // is the quick form.
+    // at every point where the table samples the model (the fitted curves'
+    // cells end on every third one) and the floats either side of it, and far
+    // out; at 0 it is 0. Where the model is computed exactly, so is the quick
+    // form. Magnetic Tape is measured against the Langevin function itself:
+    // near zero the model's single-precision formula is far from it.
     struct Case
     {
         int algorithm;
         int model;
         bool exact;
+        bool againstLangevin = false;
     };
     const Case cases[] = {
         {0, 0, false}, {0, 1, true},  {0, 2, true},  {0, 3, true},  {1, 0, true},  {1, 1, false},
@@ -417,14 +420,24 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
     };
     static_assert(std::size(cases) == 21);
 
+    // The Langevin function of 3x, coth(3x) - 1/(3x), well beyond single
+    // precision: in long double, and by its series next to zero.
+    const auto langevinOf3x = [](float x)
+    {
+        const long double z = 3.0L * static_cast<long double>(x);
+        if (std::abs(z) < 1.0e-3L)
+            return static_cast<double>(z / 3.0L - z * z * z / 45.0L + 2.0L * std::pow(z, 5.0L) / 945.0L);
+        return static_cast<double>(1.0L / std::tanh(z) - 1.0L / z);
+    };
+
     std::vector<float> inputs;
     for (int i = -130000; i <= 130000; ++i)
         inputs.push_back(static_cast<float>(i) * 0.0001f);
-    for (int k = -18 * 128; k <= 18 * 128; ++k)
-    {
-        const float start = static_cast<float>(k) / 128.0f;
-        inputs.insert(inputs.end(), {std::nextafter(start, -100.0f), start, std::nextafter(start, 100.0f)});
-    }
+    std::vector<float> nodes{-12.0f, 12.0f};
+    for (int i = 0; i <= grelvane::AntiderivativeTable::numEntries; ++i)
+        nodes.push_back(-12.0f + (static_cast<float>(i) - 0.5f) * grelvane::AntiderivativeTable::step);
+    for (const float node : nodes)
+        inputs.insert(inputs.end(), {std::nextafter(node, -100.0f), node, std::nextafter(node, 100.0f)});
     for (const float far : {20.0f, 1000.0f, 3.0e7f, std::numeric_limits<float>::infinity()})
         inputs.insert(inputs.end(), {far, -far});
     inputs.push_back(std::numeric_limits<float>::quiet_NaN());
@@ -458,7 +471,9 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
                 ASSERT_TRUE(std::isnan(exact) || quick == exact) << "at " << x;
                 continue;
             }
-            const double distance = std::abs(static_cast<double>(quick) - static_cast<double>(exact)) / scale;
+            const double reference =
+                tc.againstLangevin && std::isfinite(x) ? langevinOf3x(x) : static_cast<double>(exact);
+            const double distance = std::abs(static_cast<double>(quick) - reference) / scale;
             if (distance > worst)
             {
                 worst = distance;
@@ -467,6 +482,10 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
         }
         EXPECT_LE(worst, 1.0e-6) << "at " << worstAt;
         testing::Test::RecordProperty("worst " + name, (testing::Message() << worst).GetString());
+
+        // Silence stays silent: like every model, the quick form gives 0 at 0.
+        EXPECT_EQ(midpoint.evaluate(0.0f), 0.0f);
+        EXPECT_EQ(midpoint.evaluate(-0.0f), 0.0f);
     }
 }
 
