@@ -4,6 +4,22 @@
 
 namespace grelvane
 {
+namespace
+{
+// The Langevin function coth z - 1/z to double precision: near zero, where
+// the difference cancels, by its series.
+[[maybe_unused]] double langevin(double z) noexcept
+{
+    if (std::abs(z) < 0.125)
+    {
+        const double z2 = z * z;
+        return z * (1.0 / 3.0 +
+                    z2 * (-1.0 / 45.0 + z2 * (2.0 / 945.0 + z2 * (-1.0 / 4725.0 + z2 * (2.0 / 93555.0)))));
+    }
+    return 1.0 / std::tanh(z) - 1.0 / z;
+}
+} // namespace
+
 void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float> atStepMidpoints)
 {
     const int clamped = std::clamp(modelIndex, 0, getNumModels(algorithm) - 1);
@@ -45,7 +61,10 @@ void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float>
             }
             break;
         case 1:
-            kind = clamped == 0 ? Kind::exact : Kind::curve;
+            kind = Kind::curve;
+            if (clamped == 0)
+                for (std::size_t i = 0; i < atNodes.size(); ++i)
+                    atNodes[i] = langevin(3.0 * nodeInput(i));
             break;
         case 2:
             switch (clamped)

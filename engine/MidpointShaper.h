@@ -38,16 +38,19 @@ namespace grelvane
 //   rounding of the model.
 // - Soft Clip's Sine is its sine's series between -1 and 1 (its second
 //   derivative jumps at either end, which no cubic curve follows closely).
-// - The smooth models whose evaluation is dear (Studio Tape, Tanh, the
-//   diodes, Sine Fold) read a piecewise cubic curve through the values the
-//   antiderivative table samples the model at, the midpoints of its steps,
-//   so the curve costs no evaluation of its own. Beyond the curve, which
-//   spans the input -12..12 as the table does, they are the model itself.
+// - The smooth models whose evaluation is dear (Magnetic and Studio Tape,
+//   Tanh, the diodes, Sine Fold) read a piecewise cubic curve through the
+//   values the antiderivative table samples the model at, the midpoints of
+//   its steps, so the curve costs no evaluation of its own. Beyond the
+//   curve, which spans the input -12..12 as the table does, they are the
+//   model itself.
+// - Magnetic Tape's curve passes through the Langevin function itself,
+//   computed in double precision: near zero the model's single-precision
+//   formula cancels, to steps of one rounding of 1/z that no curve could
+//   follow, and the curve is the closer of the two to the function.
 //
 // Every quick form stays within 1e-6 of the model's output scale (its
 // largest magnitude over -12..12), and gives 0 at 0 as every model does.
-// - Magnetic Tape stays the model itself everywhere: near zero its formula
-//   cancels to steps of one rounding of 1/z, which no curve can follow.
 class MidpointShaper
 {
 public:

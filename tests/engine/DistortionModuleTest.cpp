@@ -413,9 +413,9 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
         bool againstLangevin = false;
     };
     const Case cases[] = {
-        {0, 0, false}, {0, 1, true},  {0, 2, true},  {0, 3, true},  {1, 0, true},  {1, 1, false},
-        {2, 0, true},  {2, 1, true},  {2, 2, true},  {2, 3, true},  {2, 4, false}, {2, 5, false},
-        {3, 0, true},  {3, 1, false}, {3, 2, false}, {4, 0, false}, {4, 1, false}, {4, 2, false},
+        {0, 0, false}, {0, 1, true},  {0, 2, true},  {0, 3, true},  {1, 0, false, true}, {1, 1, false},
+        {2, 0, true},  {2, 1, true},  {2, 2, true},  {2, 3, true},  {2, 4, false},       {2, 5, false},
+        {3, 0, true},  {3, 1, false}, {3, 2, false}, {4, 0, false}, {4, 1, false},       {4, 2, false},
         {5, 0, true},  {5, 1, false}, {5, 2, true},
     };
     static_assert(std::size(cases) == 21);
