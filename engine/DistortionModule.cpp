@@ -208,8 +208,19 @@ void DistortionModule::process(juce::dsp::AudioBlock<float>& block) noexcept
 template <int numChannels>
 void DistortionModule::processFrames(float* const* channels, std::size_t numSamples) noexcept
 {
+    if (midpointsPrevail)
+        processFrameLoop<numChannels, true>(channels, numSamples);
+    else
+        processFrameLoop<numChannels, false>(channels, numSamples);
+}
+
+template <int numChannels, bool midpointsMostly>
+void DistortionModule::processFrameLoop(float* const* channels, std::size_t numSamples) noexcept
+{
     // The per-sample state lives in locals for the block, where the compiler
-    // can keep it in registers; the two channels run side by side.
+    // can keep it in registers; the two channels run side by side. When most
+    // steps take the midpoint, the antiderivative of a sample is looked up
+    // only once a later step needs it for the difference quotient.
     const auto& table = *antiderivativeTable;
     const bool studioTape = usesTapeEq();
     std::array<BandCrossover::ChannelState, numChannels> band;
@@ -219,6 +230,9 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
     const bool exactMidpoint = exactMidpoints;
     auto previous = previousInput;
     auto integralOfPrevious = previousIntegral;
+    std::array<bool, numChannels> integralKnown{}; // whether integralOfPrevious is that of previous yet
+    integralKnown.fill(true);
+    std::size_t midpointSteps = 0;
 
     const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
     {
@@ -231,20 +245,32 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
             const float clean = crossover.processSample(band[ch], x);
             const float equalised = studioTape ? static_cast<float>(tapeEq[ch].processSample(clean)) : clean;
             const float driven = equalised * drive;
-            const float integral = table.lookup(driven);
+            float integral = 0.0f;
+            if constexpr (!midpointsMostly)
+                integral = table.lookup(driven);
 
             // First-order antiderivative anti-aliasing; two driven samples too
-            // close for the difference quotient take the model at their midpoint.
+            // close for the difference quotient take the model at their
+            // midpoint.
             float shaped = 0.0f;
             const float delta = driven - previous[ch];
             if (std::abs(delta) > grelvane::AntiderivativeTable::minimumDifference)
             {
+                if constexpr (midpointsMostly)
+                {
+                    if (!integralKnown[ch])
+                        integralOfPrevious[ch] = table.lookup(previous[ch]);
+                    integral = table.lookup(driven);
+                    integralKnown[ch] = true;
+                }
                 shaped = (integral - integralOfPrevious[ch]) / delta;
             }
             else
             {
                 const float at = (previous[ch] + driven) * 0.5f;
                 shaped = exactMidpoint ? table.evaluate(at) : midpoint.evaluate(at);
+                integralKnown[ch] = !midpointsMostly;
+                ++midpointSteps;
             }
             previous[ch] = driven;
             integralOfPrevious[ch] = integral;
@@ -255,10 +281,14 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
 
     forEachFrame(driveGain, mixAmount, outputGain, numSamples, processFrame);
 
+    for (std::size_t c = 0; c < numChannels; ++c)
+        if (!integralKnown[c])
+            integralOfPrevious[c] = table.lookup(previous[c]);
     for (int c = 0; c < numChannels; ++c)
         crossover.setChannelState(c, band[static_cast<std::size_t>(c)]);
     previousInput = previous;
     previousIntegral = integralOfPrevious;
+    midpointsPrevail = 2 * midpointSteps > numChannels * numSamples;
 }
 
 void DistortionModule::processIdle(juce::dsp::AudioBlock<float>& block) noexcept
@@ -341,34 +371,51 @@ __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
 }
 
 // AntiderivativeTable::lookup for the two lanes, each lane exactly as it
-// would compute alone.
-GRELVANE_ALWAYS_INLINE __m128 lookupStereo(const grelvane::AntiderivativeTable& table, __m128 v) noexcept
+// would compute alone. Made once per block, it keeps the table's ends at
+// hand: the loop would read them again after every sample it writes, as far
+// as the compiler knows the samples might be the table's.
+class StereoLookup
 {
+public:
     using Table = grelvane::AntiderivativeTable;
-    const __m128 range = _mm_set1_ps(Table::range);
-    const __m128 minusRange = _mm_set1_ps(-Table::range);
 
-    const __m128 belowLow = _mm_cmpngt_ps(v, minusRange); // NaN too, as in lookup()
-    const __m128 aboveHigh = _mm_cmpge_ps(v, range);
-    const __m128 low = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, range), _mm_set1_ps(table.getCurveAtLowEnd())),
-                                  _mm_set1_ps(table.getEntry(0)));
-    const __m128 high = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(v, range), _mm_set1_ps(table.getCurveAtHighEnd())),
-                                   _mm_set1_ps(table.getEntry(Table::numEntries - 1)));
+    explicit StereoLookup(const Table& tableToRead) noexcept
+        : table(tableToRead)
+        , lowSlope(_mm_set1_ps(table.getCurveAtLowEnd()))
+        , lowStart(_mm_set1_ps(table.getEntry(0)))
+        , highSlope(_mm_set1_ps(table.getCurveAtHighEnd()))
+        , highStart(_mm_set1_ps(table.getEntry(Table::numEntries - 1)))
+    {
+    }
 
-    const __m128 q = _mm_div_ps(_mm_add_ps(v, range), _mm_set1_ps(Table::step));
-    const __m128i truncated = _mm_cvttps_epi32(q);
-    const auto clampIndex = [](int j)
-    { return j < 0 ? 0 : (j > Table::numEntries - 2 ? Table::numEntries - 2 : j); };
-    const int j0 = clampIndex(_mm_cvtsi128_si32(truncated));
-    const int j1 = clampIndex(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))));
-    const __m128 w = _mm_sub_ps(q, _mm_setr_ps(static_cast<float>(j0), static_cast<float>(j1), 0.0f, 0.0f));
-    const __m128 atJ = _mm_setr_ps(table.getEntry(j0), table.getEntry(j1), 0.0f, 0.0f);
-    const __m128 atNext = _mm_setr_ps(table.getEntry(j0 + 1), table.getEntry(j1 + 1), 0.0f, 0.0f);
-    const __m128 inside =
-        _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), w), atJ), _mm_mul_ps(w, atNext));
+    GRELVANE_ALWAYS_INLINE __m128 operator()(__m128 v) const noexcept
+    {
+        const __m128 range = _mm_set1_ps(Table::range);
+        const __m128 belowLow = _mm_cmpngt_ps(v, _mm_set1_ps(-Table::range)); // NaN too, as in lookup()
+        const __m128 aboveHigh = _mm_cmpge_ps(v, range);
+        const __m128 low = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, range), lowSlope), lowStart);
+        const __m128 high = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(v, range), highSlope), highStart);
 
-    return select(belowLow, low, select(aboveHigh, high, inside));
-}
+        const __m128 q = _mm_div_ps(_mm_add_ps(v, range), _mm_set1_ps(Table::step));
+        const __m128i truncated = _mm_cvttps_epi32(q);
+        const auto clampIndex = [](int j)
+        { return j < 0 ? 0 : (j > Table::numEntries - 2 ? Table::numEntries - 2 : j); };
+        const int j0 = clampIndex(_mm_cvtsi128_si32(truncated));
+        const int j1 = clampIndex(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))));
+        const __m128 w =
+            _mm_sub_ps(q, _mm_setr_ps(static_cast<float>(j0), static_cast<float>(j1), 0.0f, 0.0f));
+        const __m128 atJ = _mm_setr_ps(table.getEntry(j0), table.getEntry(j1), 0.0f, 0.0f);
+        const __m128 atNext = _mm_setr_ps(table.getEntry(j0 + 1), table.getEntry(j1 + 1), 0.0f, 0.0f);
+        const __m128 inside =
+            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), w), atJ), _mm_mul_ps(w, atNext));
+
+        return select(belowLow, low, select(aboveHigh, high, inside));
+    }
+
+private:
+    const Table& table;
+    __m128 lowSlope, lowStart, highSlope, highStart;
+};
 } // namespace
 
 void DistortionModule::processStereo(float* left, float* right, std::size_t numSamples) noexcept
@@ -413,8 +460,23 @@ void DistortionModule::processStereo(float* left, float* right, std::size_t numS
 template <grelvane::MidpointShaper::Kind kind>
 void DistortionModule::processStereoWith(float* left, float* right, std::size_t numSamples) noexcept
 {
-    // As processFrames(), both channels in the lanes of one register.
+    if (midpointsPrevail)
+        processStereoLoop<kind, true>(left, right, numSamples);
+    else
+        processStereoLoop<kind, false>(left, right, numSamples);
+}
+
+template <grelvane::MidpointShaper::Kind kind, bool midpointsMostly>
+void DistortionModule::processStereoLoop(float* left, float* right, std::size_t numSamples) noexcept
+{
+    // As processFrames(), both channels in the lanes of one register. Where
+    // both steps of a frame take the midpoint, the antiderivative of its
+    // sample is needed only if a later step takes the difference quotient:
+    // when most frames are like that, the lookup waits until a step needs
+    // it. Otherwise every frame looks it up at once, which costs least when
+    // most steps need it.
     const auto& table = *antiderivativeTable;
+    const StereoLookup lookup(table);
     const auto midpoint = table.getMidpointShaper().getPair();
     const bool studioTape = usesTapeEq();
     const auto lowEdge = crossover.lowEdgeStereo();
@@ -422,6 +484,8 @@ void DistortionModule::processStereoWith(float* left, float* right, std::size_t 
     auto band = crossover.loadStereo();
     __m128 previous = pair(previousInput);
     __m128 integralOfPrevious = pair(previousIntegral);
+    bool integralKnown = true; // whether integralOfPrevious is that of previous yet
+    std::size_t midpointFrames = 0;
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 threshold = _mm_set1_ps(grelvane::AntiderivativeTable::minimumDifference);
 
@@ -435,19 +499,42 @@ void DistortionModule::processStereoWith(float* left, float* right, std::size_t 
             equalised = _mm_setr_ps(static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean))),
                                     static_cast<float>(tapeEq[1].processSample(lane1(clean))), 0.0f, 0.0f);
         const __m128 driven = _mm_mul_ps(equalised, _mm_set1_ps(drive));
-        const __m128 integral = lookupStereo(table, driven);
 
+        // A lane whose step is too short takes the model at its midpoint.
         const __m128 delta = _mm_sub_ps(driven, previous);
-        __m128 shaped = _mm_div_ps(_mm_sub_ps(integral, integralOfPrevious), delta);
         const __m128 quotient = _mm_cmpgt_ps(_mm_andnot_ps(signBit, delta), threshold);
-        if ((_mm_movemask_ps(quotient) & 3) != 3)
+        const int quotientLanes = _mm_movemask_ps(quotient) & 3;
+        __m128 shaped = _mm_setzero_ps();
+        if constexpr (midpointsMostly)
         {
-            // A lane whose step is too short takes the model at its midpoint.
+            if (quotientLanes != 0)
+            {
+                if (!integralKnown)
+                    integralOfPrevious = lookup(previous);
+                const __m128 integral = lookup(driven);
+                shaped = _mm_div_ps(_mm_sub_ps(integral, integralOfPrevious), delta);
+                integralOfPrevious = integral;
+            }
+            else
+            {
+                ++midpointFrames;
+            }
+            integralKnown = quotientLanes != 0;
+        }
+        else
+        {
+            const __m128 integral = lookup(driven);
+            shaped = _mm_div_ps(_mm_sub_ps(integral, integralOfPrevious), delta);
+            integralOfPrevious = integral;
+            if (quotientLanes == 0)
+                ++midpointFrames;
+        }
+        if (quotientLanes != 3)
+        {
             const __m128 at = _mm_mul_ps(_mm_add_ps(previous, driven), _mm_set1_ps(0.5f));
             shaped = select(quotient, shaped, midpoint.template evaluate<kind>(at));
         }
         previous = driven;
-        integralOfPrevious = integral;
 
         const __m128 out = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(shaped, clean), _mm_set1_ps(mix)), x),
                                       _mm_set1_ps(output));
@@ -457,9 +544,12 @@ void DistortionModule::processStereoWith(float* left, float* right, std::size_t 
 
     forEachFrame(driveGain, mixAmount, outputGain, numSamples, processFrame);
 
+    if (!integralKnown)
+        integralOfPrevious = lookup(previous);
     crossover.storeStereo(band);
     store(previousInput, previous);
     store(previousIntegral, integralOfPrevious);
+    midpointsPrevail = 2 * midpointFrames > numSamples;
 }
 
 void DistortionModule::processIdleStereo(float* left, float* right, std::size_t numSamples) noexcept

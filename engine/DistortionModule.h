@@ -118,12 +118,16 @@ public:
 private:
     template <int numChannels>
     void processFrames(float* const* channels, std::size_t numSamples) noexcept;
+    template <int numChannels, bool midpointsMostly>
+    void processFrameLoop(float* const* channels, std::size_t numSamples) noexcept;
     template <int numChannels>
     void processIdleFrames(float* const* channels, std::size_t numSamples) noexcept;
 #if GRELVANE_SSE2
     void processStereo(float* left, float* right, std::size_t numSamples) noexcept;
     template <grelvane::MidpointShaper::Kind kind>
     void processStereoWith(float* left, float* right, std::size_t numSamples) noexcept;
+    template <grelvane::MidpointShaper::Kind kind, bool midpointsMostly>
+    void processStereoLoop(float* left, float* right, std::size_t numSamples) noexcept;
     void processIdleStereo(float* left, float* right, std::size_t numSamples) noexcept;
 #endif
 
@@ -160,6 +164,11 @@ private:
     // The last driven sample of each channel, and its antiderivative.
     std::array<float, maxChannels> previousInput{};
     std::array<float, maxChannels> previousIntegral{};
+
+    // Whether most steps of the last block took the midpoint (in stereo, both
+    // steps of most frames): how the next block is best computed; the output
+    // is the same either way.
+    bool midpointsPrevail = false;
 
     // The band of the last sample of the last idle block, for followers.
     std::array<float, maxChannels> lastBand{};
