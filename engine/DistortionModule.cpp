@@ -440,18 +440,10 @@ void DistortionModule::processStereo(float* left, float* right, std::size_t numS
             return processStereoWith<Kind::triangleFold>(left, right, numSamples);
         case Kind::westCoastFold:
             return processStereoWith<Kind::westCoastFold>(left, right, numSamples);
-        case Kind::warmTube:
-            return processStereoWith<Kind::warmTube>(left, right, numSamples);
-        case Kind::uk73:
-            return processStereoWith<Kind::uk73>(left, right, numSamples);
-        case Kind::uk4k:
-            return processStereoWith<Kind::uk4k>(left, right, numSamples);
-        case Kind::console1:
-            return processStereoWith<Kind::console1>(left, right, numSamples);
-        case Kind::console2:
-            return processStereoWith<Kind::console2>(left, right, numSamples);
-        case Kind::consoleRatio:
-            return processStereoWith<Kind::consoleRatio>(left, right, numSamples);
+        case Kind::pieces:
+            return processStereoWith<Kind::pieces>(left, right, numSamples);
+        case Kind::ratioPieces:
+            return processStereoWith<Kind::ratioPieces>(left, right, numSamples);
         default:
             return processStereoWith<Kind::exact>(left, right, numSamples);
     }

@@ -6,6 +6,20 @@ namespace grelvane
 {
 namespace
 {
+using ShortCurve = std::array<float, 200>;
+
+// A 200-entry table read at v >= 0 as the models read it, the last entry
+// holding from 199 on.
+double readCurve(const ShortCurve& table, double v) noexcept
+{
+    const double i = std::trunc(v);
+    if (!(i < 199.0))
+        return table[199];
+    const auto index = static_cast<std::size_t>(i);
+    const double w = v - i;
+    return static_cast<double>(table[index]) * (1.0 - w) + static_cast<double>(table[index + 1]) * w;
+}
+
 // The Langevin function coth z - 1/z to double precision: near zero, where
 // the difference cancels, by its series.
 [[maybe_unused]] double langevin(double z) noexcept
@@ -20,15 +34,55 @@ namespace
 }
 } // namespace
 
+// A model made of table lookups, for inputs of one sign, as a function of the
+// position v >= 0 in the first table it reads: the magnitude it reads there,
+// scaled, is the position in the core table, whose value, scaled, is the
+// model's magnitude. Without a first table v is the core's position itself.
+struct MidpointShaper::TableChain
+{
+    const ShortCurve* first;
+    double coreScale;
+    double makeUp;
+
+    double coreAt(double v) const noexcept
+    {
+        return first != nullptr ? std::abs(readCurve(*first, v)) * coreScale : v;
+    }
+
+    double operator()(double v) const noexcept { return makeUp * readCurve(coreCurve, coreAt(v)); }
+
+    // Where the function bends, in order: at every entry of the first table
+    // and wherever the core's position passes one of its entries.
+    std::vector<double> kinks() const
+    {
+        std::vector<double> at;
+        for (int i = 0; i <= 199; ++i)
+        {
+            at.push_back(i);
+            if (i == 199)
+                break;
+            const double from = coreAt(i);
+            const double to = coreAt(i + 1.0);
+            for (double entry = std::floor(std::min(from, to)) + 1.0;
+                 entry < std::max(from, to) && entry <= 199.0; entry += 1.0)
+                at.push_back(i + (entry - from) / (to - from));
+        }
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+        return at;
+    }
+};
+
 void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float> atStepMidpoints)
 {
     const int clamped = std::clamp(modelIndex, 0, getNumModels(algorithm) - 1);
     form = {};
     form.model = getModelFunction(algorithm, clamped);
-    auto& kind = form.kind;
     cells.clear();
+    pieces.clear();
 
 #if GRELVANE_SSE2
+    auto& kind = form.kind;
     // The model's values at the nodes of the curve: the midpoints of the
     // table's steps and one more step's beyond either end.
     std::vector<double> atNodes;
@@ -38,21 +92,27 @@ void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float>
     atNodes.push_back(form.model(static_cast<float>(nodeInput(tableSteps + 1))));
     float prescale = 1.0f;
 
+    // The models made of table lookups: for an input of either sign, a
+    // function of the position v in the first table they read.
     const auto& powers = getModelPowersOfTen();
-    form.sqrt10 = powers.sqrt10;
-    const auto channel = [&](Kind channelKind, bool hotCore, double channelTrim)
+    const auto chain = [&](Kind chainKind, float scale, TableChain above, const ShortCurve* firstBelow)
     {
-        kind = channelKind;
-        form.channelCore = hotCore ? 1.0 : powers.invSqrt10;
-        form.channelShrink = 1.0 / (form.channelCore * 1.5);
-        form.makeUp = powers.e2325 * channelTrim;
+        kind = chainKind;
+        form.pieceScale = scale;
+        TableChain below = above;
+        if (firstBelow != nullptr)
+            below.first = firstBelow;
+        fillPieces(above, below);
     };
+    const double sqrt10 = powers.sqrt10;
+    const double c = powers.invSqrt10; // the channel models' core level, unless hot
 
     switch (algorithm)
     {
         case 0:
             if (clamped == 0)
-                channel(Kind::warmTube, false, 1.2732);
+                chain(Kind::pieces, static_cast<float>(2.25 * shortCurveScale),
+                      {&asymCurvePos, coreCurveScale * c, powers.e2325 * 1.2732 / (c * 1.5)}, &asymCurveNeg);
             else
             {
                 kind = Kind::analogTube;
@@ -70,28 +130,29 @@ void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float>
             switch (clamped)
             {
                 case 0:
-                    kind = Kind::console1;
-                    form.makeUp = powers.e2575;
+                    chain(Kind::pieces, static_cast<float>(coreCurveScale),
+                          {nullptr, 1.0, 0.1 * powers.e2575}, nullptr);
                     break;
                 case 1:
-                    kind = Kind::console2;
-                    form.makeUp = powers.e29;
+                    chain(Kind::pieces, static_cast<float>(sqrt10 * shortCurveScale),
+                          {&asymCurvePos, coreCurveScale, 0.1 * powers.e29}, &asymCurveNeg);
                     break;
                 case 2:
-                    kind = Kind::consoleRatio;
-                    form.ratioTable = &ratioCurveA;
-                    form.makeUp = powers.e2725;
+                    chain(Kind::ratioPieces, static_cast<float>(sqrt10),
+                          {&ratioCurveA, coreCurveScale, 0.1 * powers.e2725}, nullptr);
                     break;
                 case 3:
-                    kind = Kind::consoleRatio;
-                    form.ratioTable = &ratioCurveB;
-                    form.makeUp = powers.e28;
+                    chain(Kind::ratioPieces, static_cast<float>(sqrt10),
+                          {&ratioCurveB, coreCurveScale, 0.1 * powers.e28}, nullptr);
                     break;
                 case 4:
-                    channel(Kind::uk73, true, 0.8852);
+                    chain(Kind::ratioPieces, 1.5f,
+                          {&ratioCurveA, coreCurveScale / 1.5, powers.e2325 * 0.8852 / 1.5}, nullptr);
                     break;
                 default:
-                    channel(Kind::uk4k, false, 1.1065);
+                    chain(Kind::ratioPieces, 0.15f,
+                          {&ratioCurveC, coreCurveScale * 1.5 * c, powers.e2325 * 1.1065 / (c * 1.5)},
+                          nullptr);
                     break;
             }
             break;
@@ -172,6 +233,66 @@ void MidpointShaper::fitCurve(float prescale, const std::vector<double>& atNodes
                     static_cast<float>(c3)};
     }
 }
+
+void MidpointShaper::fillPieces(const TableChain& above, const TableChain& below)
+{
+    // Cells of 1/n of the position, with n the least that leaves at most one
+    // kink inside any cell; the last cell holds from the tables' last entry
+    // on. An odd model's negative inputs read the same cells.
+    const auto kinksAbove = above.kinks();
+    const auto kinksBelow = below.kinks();
+    const auto atMostOneInside = [](const std::vector<double>& kinks, double perUnit)
+    {
+        for (std::size_t i = 1; i < kinks.size(); ++i)
+        {
+            const double cell = std::floor(kinks[i - 1] * perUnit);
+            if (kinks[i - 1] * perUnit != cell && kinks[i] * perUnit < cell + 1.0)
+                return false;
+        }
+        return true;
+    };
+    double perUnit = 1.0;
+    while (!atMostOneInside(kinksAbove, perUnit) || !atMostOneInside(kinksBelow, perUnit))
+        perUnit += 1.0;
+
+    const auto half = static_cast<std::size_t>(199.0 * perUnit) + 1;
+    const bool odd = above.first == below.first;
+    pieces.resize(odd ? half : 2 * half);
+    form.piecesPerUnit = static_cast<float>(perUnit);
+    form.negativeOffset = odd ? 0 : static_cast<int>(half);
+
+    const auto fill = [&](const TableChain& chain, const std::vector<double>& kinks, Piece* out)
+    {
+        const auto slopeOf = [&](std::size_t piece) // between kinks piece and piece + 1
+        { return (chain(kinks[piece + 1]) - chain(kinks[piece])) / (kinks[piece + 1] - kinks[piece]); };
+        for (std::size_t cell = 0; cell + 1 < half; ++cell)
+        {
+            const double start = static_cast<double>(cell) / perUnit;
+            const double end = static_cast<double>(cell + 1) / perUnit;
+            // The first kink after the start, and the piece the start lies in.
+            const auto next =
+                static_cast<std::size_t>(std::upper_bound(kinks.begin(), kinks.end(), start) - kinks.begin());
+            const std::size_t piece = next - 1;
+            if (kinks[next] < end)
+            {
+                const double kink = kinks[next];
+                const double slopeBelow = slopeOf(piece);
+                const double slopeAbove = slopeOf(next);
+                out[cell] = {static_cast<float>(kink), static_cast<float>(chain(kink)),
+                             static_cast<float>(slopeAbove), static_cast<float>(slopeBelow - slopeAbove)};
+            }
+            else
+            {
+                out[cell] = {static_cast<float>(start), static_cast<float>(chain(start)),
+                             static_cast<float>(slopeOf(piece)), 0.0f};
+            }
+        }
+        out[half - 1] = {199.0f, static_cast<float>(chain(199.0)), 0.0f, 0.0f};
+    };
+    fill(above, kinksAbove, pieces.data());
+    if (!odd)
+        fill(below, kinksBelow, pieces.data() + half);
+}
 #endif
 
 #if GRELVANE_SSE2
@@ -191,18 +312,10 @@ __m128 MidpointShaper::Pair::evaluate(__m128 x) const noexcept
             return evaluate<Kind::triangleFold>(x);
         case Kind::westCoastFold:
             return evaluate<Kind::westCoastFold>(x);
-        case Kind::warmTube:
-            return evaluate<Kind::warmTube>(x);
-        case Kind::uk73:
-            return evaluate<Kind::uk73>(x);
-        case Kind::uk4k:
-            return evaluate<Kind::uk4k>(x);
-        case Kind::console1:
-            return evaluate<Kind::console1>(x);
-        case Kind::console2:
-            return evaluate<Kind::console2>(x);
-        case Kind::consoleRatio:
-            return evaluate<Kind::consoleRatio>(x);
+        case Kind::pieces:
+            return evaluate<Kind::pieces>(x);
+        case Kind::ratioPieces:
+            return evaluate<Kind::ratioPieces>(x);
         default:
             return evaluate<Kind::exact>(x);
     }

@@ -30,12 +30,16 @@ namespace grelvane
 // so it must cost little more than the quotient: each model has a form that
 // evaluates two samples (the two channels) at once, inline, without a call.
 //
-// - Models whose arithmetic is cheap or made of table lookups (the analog
-//   tube, Cubic, Triangle and West Coast models, Console I to IV) are
-//   computed as the model computes them, operation for operation: the value
-//   is the model's, bit for bit. Warm Tube, UK 73 and UK 4K likewise, but
-//   with their divisions by constants turned into multiplications: within a
-//   rounding of the model.
+// - Models whose arithmetic is cheap (the analog tube, Cubic, Triangle and
+//   West Coast models) are computed as the model computes them, operation
+//   for operation: the value is the model's, bit for bit.
+// - The models made of two table lookups (Warm Tube, Console I to IV, UK 73
+//   and UK 4K) are straight lines between kinks, as functions of the
+//   position in the first table they read (for Console III and IV and the
+//   UK models a ratio |z| / (|z| + 3)): kinks where that table's entries
+//   lie and where the second one's position passes its entries. Each cell
+//   of that position holds at most one kink, and the lines either side of
+//   it: one lookup instead of two, and no double precision.
 // - Soft Clip's Sine is its sine's series between -1 and 1 (its second
 //   derivative jumps at either end, which no cubic curve follows closely).
 // - The smooth models whose evaluation is dear (Magnetic and Studio Tape,
@@ -63,12 +67,8 @@ public:
         sineClip,
         triangleFold,
         westCoastFold,
-        warmTube,
-        console1,
-        console2,
-        consoleRatio, // Console III and IV
-        uk73,
-        uk4k
+        pieces,     // Warm Tube, Console I and II
+        ratioPieces // Console III and IV, UK 73 and UK 4K
     };
 
     // The grid the antiderivative table samples the model on: the midpoints
@@ -83,6 +83,13 @@ public:
     struct alignas(16) Cell
     {
         float c0, c1, c2, c3;
+    };
+
+    // A cell of a model made of table lookups: the line through the model's
+    // value at `kink` with the slope below or above it.
+    struct alignas(16) Piece
+    {
+        float kink, atKink, slopeAbove, slopeBelowLessAbove;
     };
 
 #if GRELVANE_SSE2
@@ -111,9 +118,7 @@ public:
         __m128 triangleFold(__m128 x) const noexcept;
         __m128 westCoastFold(__m128 x) const noexcept;
         template <Kind k>
-        __m128 channel(__m128 x) const noexcept;
-        template <Kind k>
-        __m128 console(__m128 x) const noexcept;
+        __m128 piecewise(__m128 x) const noexcept;
 
         Kind kind = Kind::exact;
         ShaperFunction model = nullptr;
@@ -132,12 +137,12 @@ public:
         // The table of an analog tube model.
         const std::array<float, 4097>* tubeCurve = nullptr;
 
-        // The channel and console models: their tables and voicing.
-        const std::array<float, 200>* ratioTable = nullptr;
-        double channelCore = 1.0;   // the core level c
-        double channelShrink = 1.0; // 1 / (1.5 c)
-        double makeUp = 1.0;        // the channel models' trim included
-        double sqrt10 = 1.0;
+        // The models made of table lookups, in cells of the position in
+        // their first table; a negative input reads the cells from an offset.
+        const Piece* pieces = nullptr;
+        float pieceScale = 0.0f; // the position per |x|, or for a ratio z per |x|
+        float piecesPerUnit = 0.0f;
+        int negativeOffset = 0;
     };
 #endif
 
@@ -160,6 +165,7 @@ public:
     {
         Pair pair = form;
         pair.cells = cells.data();
+        pair.pieces = pieces.data();
         return pair;
     }
 #endif
@@ -178,6 +184,12 @@ private:
     // The curve: the model is a function of prescale * x as the model rounds
     // it, and the curve follows that function.
     void fitCurve(float prescale, const std::vector<double>& atNodes);
+
+    // The model made of table lookups, as lines between its kinks.
+    struct TableChain;
+    void fillPieces(const TableChain& above, const TableChain& below);
+
+    std::vector<Piece> pieces;
 
     // The input at a node of the curve: the midpoint of step i of the
     // table's grid (i from 1 to tableSteps) is node i, and nodes 0 and
@@ -203,10 +215,8 @@ GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::evaluate(__m128 x) const noe
         return triangleFold(x);
     else if constexpr (k == Kind::westCoastFold)
         return westCoastFold(x);
-    else if constexpr (k == Kind::warmTube || k == Kind::uk73 || k == Kind::uk4k)
-        return channel<k>(x);
-    else if constexpr (k == Kind::console1 || k == Kind::console2 || k == Kind::consoleRatio)
-        return console<k>(x);
+    else if constexpr (k == Kind::pieces || k == Kind::ratioPieces)
+        return piecewise<k>(x);
     else
         return exact(x);
 }
@@ -216,11 +226,6 @@ namespace midpoint_detail
 inline __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
 {
     return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
-}
-
-inline __m128d select(__m128d mask, __m128d ifSet, __m128d ifClear) noexcept
-{
-    return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, ifClear));
 }
 
 inline float lane1(__m128 v) noexcept
@@ -233,62 +238,6 @@ inline int lane1(__m128i v) noexcept
     return _mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 1)));
 }
 
-// +1 or -1 from the sign bit, so that -0 counts as negative.
-inline __m128d signOf(__m128d v) noexcept
-{
-    return _mm_or_pd(_mm_and_pd(v, _mm_set1_pd(-0.0)), _mm_set1_pd(1.0));
-}
-
-inline __m128d magnitude(__m128d v) noexcept
-{
-    return _mm_andnot_pd(_mm_set1_pd(-0.0), v);
-}
-
-// Linear interpolation at v >= 0 in a 200-entry table per lane, saturating at
-// the last entry (a NaN too), as the models read their tables.
-GRELVANE_ALWAYS_INLINE __m128d lookupCurve(const std::array<float, 200>& table0,
-                                           const std::array<float, 200>& table1, __m128d v) noexcept
-{
-    const __m128d inside = _mm_cmplt_pd(v, _mm_set1_pd(199.0)); // trunc(v) < 199 for v >= 0
-    const __m128d position = _mm_and_pd(inside, v);
-    const __m128i index = _mm_cvttpd_epi32(position);
-    const auto i0 = static_cast<std::size_t>(_mm_cvtsi128_si32(index));
-    const auto i1 = static_cast<std::size_t>(lane1(index));
-    const __m128d w = _mm_sub_pd(position, _mm_cvtepi32_pd(index));
-    const __m128d atIndex = _mm_setr_pd(table0[i0], table1[i1]);
-    const __m128d atNext = _mm_setr_pd(table0[i0 + 1], table1[i1 + 1]);
-    const __m128d between =
-        _mm_add_pd(_mm_mul_pd(atIndex, _mm_sub_pd(_mm_set1_pd(1.0), w)), _mm_mul_pd(atNext, w));
-    return select(inside, between, _mm_setr_pd(table0[199], table1[199]));
-}
-
-GRELVANE_ALWAYS_INLINE __m128d lookupCurve(const std::array<float, 200>& table, __m128d v) noexcept
-{
-    return lookupCurve(table, table, v);
-}
-
-GRELVANE_ALWAYS_INLINE __m128d coreSaturation(__m128d x) noexcept
-{
-    return _mm_mul_pd(signOf(x),
-                      lookupCurve(coreCurve, _mm_mul_pd(magnitude(x), _mm_set1_pd(coreCurveScale))));
-}
-
-GRELVANE_ALWAYS_INLINE __m128d asymmetricCurve(__m128d a) noexcept
-{
-    const int negative = _mm_movemask_pd(a);
-    const __m128d m = lookupCurve((negative & 1) != 0 ? asymCurveNeg : asymCurvePos,
-                                  (negative & 2) != 0 ? asymCurveNeg : asymCurvePos,
-                                  _mm_mul_pd(magnitude(a), _mm_set1_pd(shortCurveScale)));
-    const __m128d signBit = _mm_set1_pd(-0.0);
-    return _mm_or_pd(_mm_andnot_pd(signBit, m), _mm_and_pd(signBit, a));
-}
-
-GRELVANE_ALWAYS_INLINE __m128d ratioCurve(const std::array<float, 200>& table, __m128d a) noexcept
-{
-    const __m128d m = magnitude(a);
-    return lookupCurve(
-        table, _mm_mul_pd(_mm_div_pd(m, _mm_add_pd(m, _mm_set1_pd(3.0))), _mm_set1_pd(shortCurveScale)));
-}
 } // namespace midpoint_detail
 
 GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::curve(__m128 x) const noexcept
@@ -428,56 +377,38 @@ GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::westCoastFold(__m128 x) cons
 }
 
 template <MidpointShaper::Kind k>
-GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::channel(__m128 x) const noexcept
+GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::piecewise(__m128 x) const noexcept
 {
-    // The model's arithmetic with its divisions by constants multiplied out.
     using namespace midpoint_detail;
-    const __m128d shrink = _mm_set1_pd(channelShrink);
-    __m128d stage;
-    if constexpr (k == Kind::warmTube)
+    // The position in the first table, at most its last entry (a NaN too,
+    // which reads the last entry as the model does).
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    const __m128 magnitude = _mm_andnot_ps(signBit, x);
+    __m128 v;
+    if constexpr (k == Kind::ratioPieces)
     {
-        // Scaled by 1.5 in single precision first.
-        const __m128d d = _mm_mul_pd(_mm_set1_pd(1.5), _mm_cvtps_pd(_mm_mul_ps(_mm_set1_ps(1.5f), x)));
-        stage = _mm_mul_pd(coreSaturation(_mm_mul_pd(asymmetricCurve(d), _mm_set1_pd(channelCore))), shrink);
-    }
-    else if constexpr (k == Kind::uk73)
-    {
-        const __m128d d = _mm_mul_pd(_mm_set1_pd(1.5), _mm_cvtps_pd(x));
-        const __m128d h = ratioCurve(ratioCurveA, d);
-        stage = _mm_mul_pd(
-            _mm_mul_pd(signOf(d), coreSaturation(_mm_mul_pd(h, _mm_set1_pd(channelCore / 1.5)))), shrink);
+        const __m128 z = _mm_mul_ps(magnitude, _mm_set1_ps(pieceScale));
+        v = _mm_mul_ps(_mm_div_ps(z, _mm_add_ps(z, _mm_set1_ps(3.0f))),
+                       _mm_set1_ps(static_cast<float>(shortCurveScale)));
     }
     else
     {
-        const __m128d v = _mm_mul_pd(_mm_cvtps_pd(x), _mm_set1_pd(0.15));
-        const __m128d h = ratioCurve(ratioCurveC, v);
-        stage = _mm_mul_pd(
-            _mm_mul_pd(signOf(v), coreSaturation(_mm_mul_pd(h, _mm_set1_pd(channelCore * 1.5)))), shrink);
+        v = _mm_mul_ps(magnitude, _mm_set1_ps(pieceScale));
     }
-    return _mm_cvtpd_ps(_mm_mul_pd(stage, _mm_set1_pd(makeUp)));
-}
+    v = _mm_min_ps(v, _mm_set1_ps(199.0f));
 
-template <MidpointShaper::Kind k>
-GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::console(__m128 x) const noexcept
-{
-    using namespace midpoint_detail;
-    const __m128d wide = _mm_cvtps_pd(x);
-    const __m128d tenth = _mm_set1_pd(0.1);
-    __m128d y;
-    if constexpr (k == Kind::console1)
-    {
-        y = _mm_mul_pd(coreSaturation(wide), tenth);
-    }
-    else if constexpr (k == Kind::console2)
-    {
-        y = _mm_mul_pd(coreSaturation(asymmetricCurve(_mm_mul_pd(_mm_set1_pd(sqrt10), wide))), tenth);
-    }
-    else
-    {
-        const __m128d a = _mm_mul_pd(_mm_set1_pd(sqrt10), wide);
-        y = _mm_mul_pd(signOf(a), _mm_mul_pd(coreSaturation(ratioCurve(*ratioTable, a)), tenth));
-    }
-    return _mm_cvtpd_ps(_mm_mul_pd(y, _mm_set1_pd(makeUp)));
+    // The cell, from the other half for a negative input (sign bit set).
+    __m128i index = _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(piecesPerUnit)));
+    index = _mm_add_epi32(
+        index, _mm_and_si128(_mm_srai_epi32(_mm_castps_si128(x), 31), _mm_set1_epi32(negativeOffset)));
+    const __m128 piece0 = _mm_load_ps(&pieces[_mm_cvtsi128_si32(index)].kink);
+    const __m128 piece1 = _mm_load_ps(&pieces[lane1(index)].kink);
+    const __m128 low = _mm_unpacklo_ps(piece0, piece1);  // kink kink atKink atKink
+    const __m128 high = _mm_unpackhi_ps(piece0, piece1); // slopes above, below less above
+    const __m128 below = _mm_cmplt_ps(v, low);
+    const __m128 slope = _mm_add_ps(high, _mm_and_ps(below, _mm_movehl_ps(high, high)));
+    const __m128 y = _mm_add_ps(_mm_movehl_ps(low, low), _mm_mul_ps(_mm_sub_ps(v, low), slope));
+    return _mm_or_ps(y, _mm_and_ps(signBit, x));
 }
 
 GRELVANE_ALWAYS_INLINE __m128 MidpointShaper::Pair::exact(__m128 x) const noexcept

@@ -414,7 +414,7 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
     };
     const Case cases[] = {
         {0, 0, false}, {0, 1, true},  {0, 2, true},  {0, 3, true},  {1, 0, false, true}, {1, 1, false},
-        {2, 0, true},  {2, 1, true},  {2, 2, true},  {2, 3, true},  {2, 4, false},       {2, 5, false},
+        {2, 0, false}, {2, 1, false}, {2, 2, false}, {2, 3, false}, {2, 4, false},       {2, 5, false},
         {3, 0, true},  {3, 1, false}, {3, 2, false}, {4, 0, false}, {4, 1, false},       {4, 2, false},
         {5, 0, true},  {5, 1, false}, {5, 2, true},
     };
@@ -465,7 +465,7 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(quick), std::bit_cast<std::uint32_t>(exact))
                     << "at " << x;
             }
-            if (!std::isfinite(exact))
+            if (!std::isfinite(exact) || !std::isfinite(quick))
             {
                 ASSERT_EQ(std::isnan(quick), std::isnan(exact)) << "at " << x;
                 ASSERT_TRUE(std::isnan(exact) || quick == exact) << "at " << x;
