@@ -44,12 +44,12 @@ struct MidpointShaper::TableChain
     double coreScale;
     double makeUp;
 
-    double coreAt(double v) const noexcept
+    double corePosition(double v) const noexcept
     {
         return first != nullptr ? std::abs(readCurve(*first, v)) * coreScale : v;
     }
 
-    double operator()(double v) const noexcept { return makeUp * readCurve(coreCurve, coreAt(v)); }
+    double operator()(double v) const noexcept { return makeUp * readCurve(coreCurve, corePosition(v)); }
 
     // Where the function bends, in order: at every entry of the first table
     // and wherever the core's position passes one of its entries.
@@ -61,8 +61,8 @@ struct MidpointShaper::TableChain
             at.push_back(i);
             if (i == 199)
                 break;
-            const double from = coreAt(i);
-            const double to = coreAt(i + 1.0);
+            const double from = corePosition(i);
+            const double to = corePosition(i + 1.0);
             for (double entry = std::floor(std::min(from, to)) + 1.0;
                  entry < std::max(from, to) && entry <= 199.0; entry += 1.0)
                 at.push_back(i + (entry - from) / (to - from));

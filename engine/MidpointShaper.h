@@ -95,7 +95,7 @@ public:
 #if GRELVANE_SSE2
     // The two-lane form, a small value to copy into the loop that calls it,
     // so that its constants can live in registers there. It reads the
-    // shaper's curve, which must outlive it.
+    // shaper's cells, so the shaper must outlive it.
     class Pair
     {
     public:
@@ -128,7 +128,7 @@ public:
         const Cell* cells = nullptr;
         float curveScale = 0.0f; // the prescale times 1024
         float curveLimit = 0.0f; // the end of the range
-        float firstStart = 0.0f;
+        float firstStart = 0.0f; // where the first cell starts
         float firstCentre = 0.0f;
         float cellWidth = 0.0f;
         float cellsPerUnit = 0.0f; // 1 / cellWidth
@@ -185,18 +185,18 @@ private:
     // it, and the curve follows that function.
     void fitCurve(float prescale, const std::vector<double>& atNodes);
 
-    // The model made of table lookups, as lines between its kinks.
-    struct TableChain;
-    void fillPieces(const TableChain& above, const TableChain& below);
-
-    std::vector<Piece> pieces;
-
     // The input at a node of the curve: the midpoint of step i of the
     // table's grid (i from 1 to tableSteps) is node i, and nodes 0 and
     // tableSteps + 1 lie one step beyond either end.
     static double nodeInput(std::size_t node) noexcept;
 
+    // A model made of table lookups, as lines between its kinks, for
+    // positive and negative inputs.
+    struct TableChain;
+    void fillPieces(const TableChain& above, const TableChain& below);
+
     std::vector<Cell> cells;
+    std::vector<Piece> pieces;
 };
 
 #if GRELVANE_SSE2
