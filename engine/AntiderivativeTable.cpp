@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace grelvane
@@ -26,27 +27,29 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel) noexcept
     model = clampModel(newAlgorithm, newModel);
     shape = getModelFunction(algorithm, model);
 
+    // The model at the midpoint of every step, kept in the table until the
+    // midpoint form has been fitted to them, then summed in place.
     constexpr double widthOfStep = step;
-    values[0] = 0.0f;
-    double sum = 0.0;
     double previous = -static_cast<double>(range);
-
-    // The midpoint form is fitted to the same values.
-    std::vector<float> atStepMidpoints(numEntries - 1);
     for (int i = 1; i < numEntries; ++i)
     {
         const double xi = i * widthOfStep - static_cast<double>(range);
         const double mid = (xi + previous) * 0.5;
-        const float v = evaluateModel(algorithm, model, static_cast<float>(mid));
-        atStepMidpoints[static_cast<std::size_t>(i) - 1] = v;
-        sum = sum + v * widthOfStep;
-        values[static_cast<std::size_t>(i)] = static_cast<float>(sum);
+        values[static_cast<std::size_t>(i)] = evaluateModel(algorithm, model, static_cast<float>(mid));
         previous = xi;
+    }
+    midpoint.build(algorithm, model, std::span<const float>(values).subspan(1));
+
+    values[0] = 0.0f;
+    double sum = 0.0;
+    for (std::size_t i = 1; i < numEntries; ++i)
+    {
+        sum = sum + values[i] * widthOfStep;
+        values[i] = static_cast<float>(sum);
     }
 
     curveAtLowEnd = evaluateModel(algorithm, model, -range);
     curveAtHighEnd = evaluateModel(algorithm, model, range);
-    midpoint.build(algorithm, model, atStepMidpoints);
 }
 
 namespace

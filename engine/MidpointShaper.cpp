@@ -1,6 +1,7 @@
 #include "engine/MidpointShaper.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace grelvane
 {
@@ -83,13 +84,14 @@ void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float>
 
 #if GRELVANE_SSE2
     auto& kind = form.kind;
-    // The model's values at the nodes of the curve: the midpoints of the
-    // table's steps and one more step's beyond either end.
-    std::vector<double> atNodes;
-    atNodes.reserve(atStepMidpoints.size() + 2);
-    atNodes.push_back(form.model(static_cast<float>(nodeInput(0))));
-    atNodes.insert(atNodes.end(), atStepMidpoints.begin(), atStepMidpoints.end());
-    atNodes.push_back(form.model(static_cast<float>(nodeInput(tableSteps + 1))));
+    // The values the curve passes through: the model's at the midpoints of
+    // the table's steps, and one step beyond either end.
+    std::function<double(std::size_t)> atNode = [&](std::size_t node) -> double
+    {
+        if (node == 0 || node == tableSteps + 1)
+            return form.model(static_cast<float>(nodeInput(node)));
+        return atStepMidpoints[node - 1];
+    };
     float prescale = 1.0f;
 
     // The models made of table lookups: for an input of either sign, a
@@ -123,8 +125,7 @@ void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float>
         case 1:
             kind = Kind::curve;
             if (clamped == 0)
-                for (std::size_t i = 0; i < atNodes.size(); ++i)
-                    atNodes[i] = langevin(3.0 * nodeInput(i));
+                atNode = [](std::size_t node) { return langevin(3.0 * nodeInput(node)); };
             break;
         case 2:
             switch (clamped)
@@ -180,7 +181,7 @@ void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float>
     }
 
     if (kind == Kind::curve)
-        fitCurve(prescale, atNodes);
+        fitCurve(prescale, atNode);
 #else // without the two-lane forms every midpoint is the model itself
     (void)atStepMidpoints;
 #endif
@@ -194,7 +195,7 @@ double MidpointShaper::nodeInput(std::size_t node) noexcept
 }
 
 #if GRELVANE_SSE2
-void MidpointShaper::fitCurve(float prescale, const std::vector<double>& atNodes)
+void MidpointShaper::fitCurve(float prescale, const std::function<double(std::size_t)>& atNode)
 {
     // Cell c is centred on 9 c - 12285 in units of 1/1024 of the prescaled
     // input, one cell on 0, and its cubic passes through nodes 3 c to 3 c + 3,
@@ -219,7 +220,8 @@ void MidpointShaper::fitCurve(float prescale, const std::vector<double>& atNodes
     {
         // From the even and odd parts at the inner nodes (h / 2 from the
         // centre, h = 3 units) and the outer ones (3 h / 2).
-        const double* y = &atNodes[stepsPerCell * c];
+        const std::size_t first = stepsPerCell * c;
+        const std::array<double, 4> y{atNode(first), atNode(first + 1), atNode(first + 2), atNode(first + 3)};
         const double h = 3.0 * unit;
         const double evenInner = (y[2] + y[1]) * 0.5;
         const double evenOuter = (y[3] + y[0]) * 0.5;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -183,7 +184,7 @@ private:
 
     // The curve: the model is a function of prescale * x as the model rounds
     // it, and the curve follows that function.
-    void fitCurve(float prescale, const std::vector<double>& atNodes);
+    void fitCurve(float prescale, const std::function<double(std::size_t)>& atNode);
 
     // The input at a node of the curve: the midpoint of step i of the
     // table's grid (i from 1 to tableSteps) is node i, and nodes 0 and
