@@ -9,6 +9,13 @@
 // the end gives ns per frame and the ratio to the floor of the same factor and
 // block size, in CPU time (a busy machine preempts the thread); with
 // --benchmark_repetitions it keeps the fastest repetition.
+//
+// The worst case a host must budget for is slow, quiet material, whose steps
+// are too short for the anti-aliasing difference quotient. So, at block 512 and
+// every factor, a second table sets the quiet sine and a DC offset with noise
+// at the level of 16-bit dither against the test signal: for all six modules
+// engaged (with the models above and with the default models) and for each
+// module engaged alone with each of its models.
 // Also the cost of one model evaluation at the anti-aliasing midpoint on slow
 // material, and of building one antiderivative table per model.
 
@@ -27,6 +34,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -42,14 +51,19 @@ constexpr std::array<int, numModules> benchmarkModels{1, 0, 4, 2, 1, 2};
 enum class Settings
 {
     engaged,
-    defaults
+    defaults,
+    engagedDefaultModels,
+    alone // one module engaged, with the model given
 };
 
 enum class Signal
 {
     test,
-    quiet
+    quiet,
+    dcNoise
 };
+
+constexpr std::array<Signal, 3> allSignals{Signal::test, Signal::quiet, Signal::dcNoise};
 
 int factorOfChoice(int choice)
 {
@@ -69,7 +83,25 @@ const juce::AudioBuffer<float>& sourceSignal(Signal signal)
                                                                      50.0 * n / hostRate)));
         return buffer;
     }();
-    return signal == Signal::test ? test : quiet;
+    // An offset of 0.25 with noise of one 16-bit step either way.
+    static const auto dcNoise = []
+    {
+        juce::AudioBuffer<float> buffer(numChannels, sourceLength);
+        juce::Random random(23);
+        for (int c = 0; c < numChannels; ++c)
+            for (int n = 0; n < sourceLength; ++n)
+                buffer.setSample(c, n, 0.25f + (random.nextFloat() * 2.0f - 1.0f) / 32768.0f);
+        return buffer;
+    }();
+    switch (signal)
+    {
+        case Signal::quiet:
+            return quiet;
+        case Signal::dcNoise:
+            return dcNoise;
+        default:
+            return test;
+    }
 }
 
 // Runs one block per iteration, taking the blocks one after another from the
@@ -110,13 +142,28 @@ void engineProcess(benchmark::State& state)
     DistortionEngine engine;
     engine.setOversampling(choice);
     engine.prepare(hostRate, blockSize, numChannels);
-    if (settings == Settings::engaged)
-        for (int m = 0; m < numModules; ++m)
-        {
-            engine.setModuleMix(m, 1.0f);
-            engine.setModuleDrive(m, 12.0f);
-            engine.setModuleModel(m, benchmarkModels[static_cast<std::size_t>(m)]);
-        }
+    const auto engage = [&](int module, int model)
+    {
+        engine.setModuleMix(module, 1.0f);
+        engine.setModuleDrive(module, 12.0f);
+        engine.setModuleModel(module, model);
+    };
+    switch (settings)
+    {
+        case Settings::engaged:
+            for (int m = 0; m < numModules; ++m)
+                engage(m, benchmarkModels[static_cast<std::size_t>(m)]);
+            break;
+        case Settings::engagedDefaultModels:
+            for (int m = 0; m < numModules; ++m)
+                engage(m, 0);
+            break;
+        case Settings::alone:
+            engage(static_cast<int>(state.range(4)), static_cast<int>(state.range(5)));
+            break;
+        case Settings::defaults:
+            break;
+    }
 
     // Past the ramps, as a running instance would be.
     juce::AudioBuffer<float> settle(numChannels, blockSize);
@@ -252,12 +299,51 @@ void tableBuild(benchmark::State& state)
                    grelvane::getModelName(algorithm, model));
 }
 
-const char* caseName(Settings settings, Signal signal)
+const char* signalSuffix(Signal signal)
 {
-    if (settings == Settings::engaged)
-        return signal == Signal::test ? "engaged" : "engaged-quiet";
-    return signal == Signal::test ? "defaults" : "defaults-quiet";
+    switch (signal)
+    {
+        case Signal::quiet:
+            return "-quiet";
+        case Signal::dcNoise:
+            return "-dc";
+        default:
+            return "";
+    }
 }
+
+std::string caseName(Settings settings, Signal signal)
+{
+    const char* what = settings == Settings::engaged    ? "engaged"
+                       : settings == Settings::defaults ? "defaults"
+                                                        : "engaged-default-models";
+    return what + std::string(signalSuffix(signal));
+}
+
+// The name of one module engaged alone with one of its models, without blanks.
+std::string aloneName(int algorithm, int model)
+{
+    auto name = std::string("alone-") + grelvane::getAlgorithmName(algorithm) + "-" +
+                grelvane::getModelName(algorithm, model);
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    return name;
+}
+
+// The rows of the table for slow, quiet material: a label and the case name
+// without its signal suffix.
+std::vector<std::pair<std::string, std::string>> worstCaseRows()
+{
+    std::vector<std::pair<std::string, std::string>> rows{
+        {"all six", "engaged"}, {"all six, default models", "engaged-default-models"}};
+    for (int algorithm = 0; algorithm < grelvane::numAlgorithms; ++algorithm)
+        for (int model = 0; model < grelvane::getNumModels(algorithm); ++model)
+            rows.emplace_back(std::string(grelvane::getAlgorithmName(algorithm)) + " / " +
+                                  grelvane::getModelName(algorithm, model),
+                              aloneName(algorithm, model));
+    return rows;
+}
+
+constexpr int worstCaseBlockSize = 512;
 
 std::string blockName(const std::string& what, int factor, int blockSize)
 {
@@ -279,8 +365,30 @@ void registerBenchmarks()
                         blockName(std::string("engine/") + caseName(settings, signal), factor, blockSize)
                             .c_str(),
                         engineProcess)
-                        ->Args({choice, blockSize, static_cast<int>(settings), static_cast<int>(signal)});
+                        ->Args(
+                            {choice, blockSize, static_cast<int>(settings), static_cast<int>(signal), 0, 0});
         }
+
+        // Slow, quiet material at one block size; the runs above already
+        // cover all six engaged with the benchmark's models on the test signal
+        // and on the quiet sine. Shorter runs keep the whole set affordable.
+        const auto add = [&](const std::string& name, Settings settings, Signal signal, int module, int model)
+        {
+            benchmark::RegisterBenchmark(blockName("engine/" + name, factor, worstCaseBlockSize).c_str(),
+                                         engineProcess)
+                ->Args({choice, worstCaseBlockSize, static_cast<int>(settings), static_cast<int>(signal),
+                        module, model})
+                ->MinTime(0.1);
+        };
+        add(caseName(Settings::engaged, Signal::dcNoise), Settings::engaged, Signal::dcNoise, 0, 0);
+        for (const auto signal : allSignals)
+            add(caseName(Settings::engagedDefaultModels, signal), Settings::engagedDefaultModels, signal, 0,
+                0);
+        for (int algorithm = 0; algorithm < grelvane::numAlgorithms; ++algorithm)
+            for (int model = 0; model < grelvane::getNumModels(algorithm); ++model)
+                for (const auto signal : allSignals)
+                    add(aloneName(algorithm, model) + signalSuffix(signal), Settings::alone, signal,
+                        algorithm, model);
     }
 
     for (int algorithm = 0; algorithm < grelvane::numAlgorithms; ++algorithm)
@@ -368,9 +476,67 @@ public:
                         at("defaults-quiet") / engaged, at("engaged-quiet") / engaged,
                         at("engaged", 32) / engaged, at("engaged", 128) / engaged);
         }
+
+        printWorstCaseTable();
     }
 
 private:
+    // Per factor: ns per frame on the test signal, and the quiet sine and the
+    // DC offset with noise as ratios to it.
+    void printWorstCaseTable() const
+    {
+        std::printf("\nslow, quiet material against the test signal, block %d: ns per frame on the test "
+                    "signal,\nand the ratio to it of the quiet sine (50 Hz, -40 dBFS) and of a DC offset "
+                    "with 16-bit dither noise\n",
+                    worstCaseBlockSize);
+        std::printf("%-30s", "case");
+        for (const int factor : {1, 2, 4})
+            std::printf("  %6dx test  quiet     dc", factor);
+        std::printf("\n");
+
+        struct Worst
+        {
+            double ratio = 0.0;
+            std::string row;
+        };
+        std::map<int, Worst> worst;
+        for (const auto& [label, name] : worstCaseRows())
+        {
+            std::printf("%-30s", label.c_str());
+            for (const int factor : {1, 2, 4})
+            {
+                const auto at = [&](Signal signal) {
+                    return get(
+                        blockName("engine/" + name + signalSuffix(signal), factor, worstCaseBlockSize));
+                };
+                const double test = at(Signal::test);
+                if (test <= 0.0)
+                {
+                    std::printf("  %11s  %5s  %5s", "-", "-", "-");
+                    continue;
+                }
+                std::printf("  %11.1f", test);
+                for (const auto signal : {Signal::quiet, Signal::dcNoise})
+                {
+                    const double ratio = at(signal) / test;
+                    if (at(signal) <= 0.0)
+                    {
+                        std::printf("  %5s", "-");
+                        continue;
+                    }
+                    std::printf("  %5.2f", ratio);
+                    if (ratio > worst[factor].ratio)
+                        worst[factor] = {ratio, label + (signal == Signal::quiet ? ", quiet" : ", dc")};
+                }
+            }
+            std::printf("\n");
+        }
+
+        std::printf("\ngoal: quiet and DC-like input / test signal <= 1.1 for every case and factor\n");
+        for (const auto& [factor, w] : worst)
+            std::printf("  %dx: worst %.2f (%s)\n", factor, w.ratio, w.row.c_str());
+    }
+
     static double nanosecondsPer(benchmark::TimeUnit unit)
     {
         switch (unit)

@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace grelvane
 {
+static_assert(AntiderivativeTable::numEntries == MidpointShaper::tableSteps + 1 &&
+              AntiderivativeTable::range == MidpointShaper::tableRange &&
+              AntiderivativeTable::step * 1024.0f == 3.0f);
+
 namespace
 {
 int clampModel(int algorithm, int model) noexcept
@@ -22,19 +27,25 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel) noexcept
     model = clampModel(newAlgorithm, newModel);
     shape = getModelFunction(algorithm, model);
 
+    // The model at the midpoint of every step, kept in the table until the
+    // midpoint form has been fitted to them, then summed in place.
     constexpr double widthOfStep = step;
-    values[0] = 0.0f;
-    double sum = 0.0;
     double previous = -static_cast<double>(range);
-
     for (int i = 1; i < numEntries; ++i)
     {
         const double xi = i * widthOfStep - static_cast<double>(range);
         const double mid = (xi + previous) * 0.5;
-        const float v = evaluateModel(algorithm, model, static_cast<float>(mid));
-        sum = sum + v * widthOfStep;
-        values[static_cast<std::size_t>(i)] = static_cast<float>(sum);
+        values[static_cast<std::size_t>(i)] = evaluateModel(algorithm, model, static_cast<float>(mid));
         previous = xi;
+    }
+    midpoint.build(algorithm, model, std::span<const float>(values).subspan(1));
+
+    values[0] = 0.0f;
+    double sum = 0.0;
+    for (std::size_t i = 1; i < numEntries; ++i)
+    {
+        sum = sum + values[i] * widthOfStep;
+        values[i] = static_cast<float>(sum);
     }
 
     curveAtLowEnd = evaluateModel(algorithm, model, -range);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MidpointShaper.h"
 #include "engine/WaveshaperModels.h"
 
 #include <array>
@@ -49,11 +50,14 @@ public:
         const float delta = current - previous;
         if (std::abs(delta) > minimumDifference)
             return (currentIntegral - previousIntegral) / delta;
-        return evaluate((previous + current) * 0.5f);
+        return midpoint.evaluate((previous + current) * 0.5f);
     }
 
     // The model itself at x.
     float evaluate(float x) const noexcept { return shape(x); }
+
+    // The model's value for a step too short for the difference quotient.
+    const MidpointShaper& getMidpointShaper() const noexcept { return midpoint; }
 
     int getAlgorithm() const noexcept { return algorithm; }
     int getModel() const noexcept { return model; }
@@ -68,6 +72,7 @@ private:
     std::array<float, numEntries> values{};
     float curveAtLowEnd = 0.0f;
     float curveAtHighEnd = 0.0f;
+    MidpointShaper midpoint;
 };
 
 // The table of every model, built once for the whole program on the first call

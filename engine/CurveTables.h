@@ -7,6 +7,11 @@
 // tools/curvegen.
 namespace grelvane
 {
+// The scales the 200-entry tables are read with: the single-precision values
+// of 199 / 0.707 and 199 / 1.4, applied in double precision.
+constexpr double coreCurveScale = 281.47100830078125;
+constexpr double shortCurveScale = 142.14300537109375;
+
 // Entry i stands for a magnitude of i / 281.471 (0 to 0.707).
 extern const std::array<float, 200> coreCurve;
 

@@ -253,6 +253,9 @@ void DistortionEngine::applyPendingChanges(bool everything) noexcept
     }
 
     skipNeutralStages = shortcuts.load(std::memory_order_relaxed);
+    const bool exact = exactMidpoints.load(std::memory_order_relaxed);
+    for (auto& module : modules)
+        module.setExactMidpoints(exact);
 }
 
 void DistortionEngine::applyModuleChanges(int m, bool everything) noexcept

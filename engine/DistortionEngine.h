@@ -69,6 +69,12 @@ public:
     // output (for tests and measurements); the output is the same either way.
     void setShortcuts(bool enabled) noexcept { shortcuts.store(enabled, std::memory_order_relaxed); }
 
+    // With true, a step too short for the anti-aliasing difference quotient
+    // takes the model itself at its midpoint rather than its quick form (for
+    // tests and measurements: the quick form stays within a millionth of the
+    // model's scale, and nothing else differs).
+    void setExactMidpoints(bool exact) noexcept { exactMidpoints.store(exact, std::memory_order_relaxed); }
+
     // Called, on the thread that changed the factor, after every change of the
     // oversampling factor while prepared. Assign it before the engine is shared.
     std::function<void()> onLatencyChanged;
@@ -191,6 +197,7 @@ private:
     std::array<ModuleControls, numModules> moduleControls;
     std::atomic<std::uint32_t> resetRequests{0};
     std::atomic<bool> shortcuts{true};
+    std::atomic<bool> exactMidpoints{false};
 
     // Owned by the thread that prepares and processes.
     double sampleRate = 44100.0;

@@ -3,8 +3,6 @@
 #include "engine/WaveshaperModels.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 
 namespace
 {
@@ -56,11 +54,6 @@ void forEachFrame(DistortionModule::Smoother& driveGain, DistortionModule::Smoot
         for (std::size_t n = 0; n < numSamples; ++n)
             processFrame(n, drive, mix, output);
     }
-}
-
-bool sameBits(float a, float b) noexcept
-{
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 } // namespace
 
@@ -129,11 +122,7 @@ void DistortionModule::setModel(int newModel) noexcept
 
     // The last driven samples stay; their antiderivatives come from the new curve.
     for (std::size_t c = 0; c < maxChannels; ++c)
-    {
         previousIntegral[c] = antiderivativeTable->lookup(previousInput[c]);
-        lastMidpoint[c] = 0.0f;
-        lastMidpointValue[c] = antiderivativeTable->evaluate(0.0f);
-    }
 }
 
 void DistortionModule::updateBandFilters() noexcept
@@ -168,8 +157,6 @@ void DistortionModule::clearShaperState() noexcept
 
     previousInput.fill(0.0f);
     previousIntegral.fill(antiderivativeTable->lookup(0.0f));
-    lastMidpoint.fill(0.0f);
-    lastMidpointValue.fill(antiderivativeTable->evaluate(0.0f));
     lastBand.fill(0.0f);
 }
 
@@ -181,7 +168,6 @@ bool DistortionModule::hasFiniteState() const noexcept
     // An equaliser not in use keeps the state it was last checked with.
     for (std::size_t c = 0; c < maxChannels; ++c)
         if (!std::isfinite(previousInput[c]) || !std::isfinite(previousIntegral[c]) ||
-            !std::isfinite(lastMidpoint[c]) || !std::isfinite(lastMidpointValue[c]) ||
             (usesTapeEq() && !tapeEq[c].hasFiniteState()))
             return false;
     return true;
@@ -222,17 +208,31 @@ void DistortionModule::process(juce::dsp::AudioBlock<float>& block) noexcept
 template <int numChannels>
 void DistortionModule::processFrames(float* const* channels, std::size_t numSamples) noexcept
 {
+    if (midpointsPrevail)
+        processFrameLoop<numChannels, true>(channels, numSamples);
+    else
+        processFrameLoop<numChannels, false>(channels, numSamples);
+}
+
+template <int numChannels, bool midpointsMostly>
+void DistortionModule::processFrameLoop(float* const* channels, std::size_t numSamples) noexcept
+{
     // The per-sample state lives in locals for the block, where the compiler
-    // can keep it in registers; the two channels run side by side.
+    // can keep it in registers; the two channels run side by side. When most
+    // steps take the midpoint, the antiderivative of a sample is looked up
+    // only once a later step needs it for the difference quotient.
     const auto& table = *antiderivativeTable;
     const bool studioTape = usesTapeEq();
     std::array<BandCrossover::ChannelState, numChannels> band;
     for (int c = 0; c < numChannels; ++c)
         band[static_cast<std::size_t>(c)] = crossover.getChannelState(c);
+    const auto& midpoint = table.getMidpointShaper();
+    const bool exactMidpoint = exactMidpoints;
     auto previous = previousInput;
     auto integralOfPrevious = previousIntegral;
-    auto midpoint = lastMidpoint;
-    auto midpointValue = lastMidpointValue;
+    std::array<bool, numChannels> integralKnown{}; // whether integralOfPrevious is that of previous yet
+    integralKnown.fill(true);
+    std::size_t midpointSteps = 0;
 
     const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
     {
@@ -245,25 +245,32 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
             const float clean = crossover.processSample(band[ch], x);
             const float equalised = studioTape ? static_cast<float>(tapeEq[ch].processSample(clean)) : clean;
             const float driven = equalised * drive;
-            const float integral = table.lookup(driven);
+            float integral = 0.0f;
+            if constexpr (!midpointsMostly)
+                integral = table.lookup(driven);
 
             // First-order antiderivative anti-aliasing; two driven samples too
-            // close for the difference quotient take the model at their midpoint.
+            // close for the difference quotient take the model at their
+            // midpoint.
             float shaped = 0.0f;
             const float delta = driven - previous[ch];
             if (std::abs(delta) > grelvane::AntiderivativeTable::minimumDifference)
             {
+                if constexpr (midpointsMostly)
+                {
+                    if (!integralKnown[ch])
+                        integralOfPrevious[ch] = table.lookup(previous[ch]);
+                    integral = table.lookup(driven);
+                    integralKnown[ch] = true;
+                }
                 shaped = (integral - integralOfPrevious[ch]) / delta;
             }
             else
             {
                 const float at = (previous[ch] + driven) * 0.5f;
-                if (!sameBits(at, midpoint[ch]))
-                {
-                    midpoint[ch] = at;
-                    midpointValue[ch] = table.evaluate(at);
-                }
-                shaped = midpointValue[ch];
+                shaped = exactMidpoint ? table.evaluate(at) : midpoint.evaluate(at);
+                integralKnown[ch] = !midpointsMostly;
+                ++midpointSteps;
             }
             previous[ch] = driven;
             integralOfPrevious[ch] = integral;
@@ -274,12 +281,14 @@ void DistortionModule::processFrames(float* const* channels, std::size_t numSamp
 
     forEachFrame(driveGain, mixAmount, outputGain, numSamples, processFrame);
 
+    for (std::size_t c = 0; c < numChannels; ++c)
+        if (!integralKnown[c])
+            integralOfPrevious[c] = table.lookup(previous[c]);
     for (int c = 0; c < numChannels; ++c)
         crossover.setChannelState(c, band[static_cast<std::size_t>(c)]);
     previousInput = previous;
     previousIntegral = integralOfPrevious;
-    lastMidpoint = midpoint;
-    lastMidpointValue = midpointValue;
+    midpointsPrevail = 2 * midpointSteps > numChannels * numSamples;
 }
 
 void DistortionModule::processIdle(juce::dsp::AudioBlock<float>& block) noexcept
@@ -362,61 +371,118 @@ __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
 }
 
 // AntiderivativeTable::lookup for the two lanes, each lane exactly as it
-// would compute alone.
-__m128 lookupStereo(const grelvane::AntiderivativeTable& table, __m128 v) noexcept
+// would compute alone. Made once per block, it keeps the table's ends at
+// hand: the loop would read them again after every sample it writes, as far
+// as the compiler knows the samples might be the table's.
+class StereoLookup
 {
+public:
     using Table = grelvane::AntiderivativeTable;
-    const __m128 range = _mm_set1_ps(Table::range);
-    const __m128 minusRange = _mm_set1_ps(-Table::range);
 
-    const __m128 belowLow = _mm_cmpngt_ps(v, minusRange); // NaN too, as in lookup()
-    const __m128 aboveHigh = _mm_cmpge_ps(v, range);
-    const __m128 low = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, range), _mm_set1_ps(table.getCurveAtLowEnd())),
-                                  _mm_set1_ps(table.getEntry(0)));
-    const __m128 high = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(v, range), _mm_set1_ps(table.getCurveAtHighEnd())),
-                                   _mm_set1_ps(table.getEntry(Table::numEntries - 1)));
+    explicit StereoLookup(const Table& tableToRead) noexcept
+        : table(tableToRead)
+        , lowSlope(_mm_set1_ps(table.getCurveAtLowEnd()))
+        , lowStart(_mm_set1_ps(table.getEntry(0)))
+        , highSlope(_mm_set1_ps(table.getCurveAtHighEnd()))
+        , highStart(_mm_set1_ps(table.getEntry(Table::numEntries - 1)))
+    {
+    }
 
-    const __m128 q = _mm_div_ps(_mm_add_ps(v, range), _mm_set1_ps(Table::step));
-    const __m128i truncated = _mm_cvttps_epi32(q);
-    const auto clampIndex = [](int j)
-    { return j < 0 ? 0 : (j > Table::numEntries - 2 ? Table::numEntries - 2 : j); };
-    const int j0 = clampIndex(_mm_cvtsi128_si32(truncated));
-    const int j1 = clampIndex(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))));
-    const __m128 w = _mm_sub_ps(q, _mm_setr_ps(static_cast<float>(j0), static_cast<float>(j1), 0.0f, 0.0f));
-    const __m128 atJ = _mm_setr_ps(table.getEntry(j0), table.getEntry(j1), 0.0f, 0.0f);
-    const __m128 atNext = _mm_setr_ps(table.getEntry(j0 + 1), table.getEntry(j1 + 1), 0.0f, 0.0f);
-    const __m128 inside =
-        _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), w), atJ), _mm_mul_ps(w, atNext));
+    GRELVANE_ALWAYS_INLINE __m128 operator()(__m128 v) const noexcept
+    {
+        const __m128 range = _mm_set1_ps(Table::range);
+        const __m128 belowLow = _mm_cmpngt_ps(v, _mm_set1_ps(-Table::range)); // NaN too, as in lookup()
+        const __m128 aboveHigh = _mm_cmpge_ps(v, range);
+        const __m128 low = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, range), lowSlope), lowStart);
+        const __m128 high = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(v, range), highSlope), highStart);
 
-    return select(belowLow, low, select(aboveHigh, high, inside));
-}
+        const __m128 q = _mm_div_ps(_mm_add_ps(v, range), _mm_set1_ps(Table::step));
+        const __m128i truncated = _mm_cvttps_epi32(q);
+        const auto clampIndex = [](int j)
+        { return j < 0 ? 0 : (j > Table::numEntries - 2 ? Table::numEntries - 2 : j); };
+        const int j0 = clampIndex(_mm_cvtsi128_si32(truncated));
+        const int j1 = clampIndex(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))));
+        const __m128 w =
+            _mm_sub_ps(q, _mm_setr_ps(static_cast<float>(j0), static_cast<float>(j1), 0.0f, 0.0f));
+        const __m128 atJ = _mm_setr_ps(table.getEntry(j0), table.getEntry(j1), 0.0f, 0.0f);
+        const __m128 atNext = _mm_setr_ps(table.getEntry(j0 + 1), table.getEntry(j1 + 1), 0.0f, 0.0f);
+        const __m128 inside =
+            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), w), atJ), _mm_mul_ps(w, atNext));
+
+        return select(belowLow, low, select(aboveHigh, high, inside));
+    }
+
+private:
+    const Table& table;
+    __m128 lowSlope, lowStart, highSlope, highStart;
+};
 } // namespace
 
 void DistortionModule::processStereo(float* left, float* right, std::size_t numSamples) noexcept
 {
-    // As processFrames(), both channels in the lanes of one register.
+    // One loop per kind of midpoint shaping, so that the model's two-lane
+    // form inlines into it.
+    using Kind = grelvane::MidpointShaper::Kind;
+    if (exactMidpoints)
+        return processStereoWith<Kind::exact>(left, right, numSamples);
+
+    switch (antiderivativeTable->getMidpointShaper().getKind())
+    {
+        case Kind::curve:
+            return processStereoWith<Kind::curve>(left, right, numSamples);
+        case Kind::analogTube:
+            return processStereoWith<Kind::analogTube>(left, right, numSamples);
+        case Kind::cubicClip:
+            return processStereoWith<Kind::cubicClip>(left, right, numSamples);
+        case Kind::sineClip:
+            return processStereoWith<Kind::sineClip>(left, right, numSamples);
+        case Kind::triangleFold:
+            return processStereoWith<Kind::triangleFold>(left, right, numSamples);
+        case Kind::westCoastFold:
+            return processStereoWith<Kind::westCoastFold>(left, right, numSamples);
+        case Kind::pieces:
+            return processStereoWith<Kind::pieces>(left, right, numSamples);
+        case Kind::ratioPieces:
+            return processStereoWith<Kind::ratioPieces>(left, right, numSamples);
+        default:
+            return processStereoWith<Kind::exact>(left, right, numSamples);
+    }
+}
+
+template <grelvane::MidpointShaper::Kind kind>
+void DistortionModule::processStereoWith(float* left, float* right, std::size_t numSamples) noexcept
+{
+    if (midpointsPrevail)
+        processStereoLoop<kind, true>(left, right, numSamples);
+    else
+        processStereoLoop<kind, false>(left, right, numSamples);
+}
+
+template <grelvane::MidpointShaper::Kind kind, bool midpointsMostly>
+void DistortionModule::processStereoLoop(float* left, float* right, std::size_t numSamples) noexcept
+{
+    // As processFrames(), both channels in the lanes of one register. Where
+    // both steps of a frame take the midpoint, the antiderivative of its
+    // sample is needed only if a later step takes the difference quotient:
+    // when most frames are like that, the lookup waits until a step needs
+    // it. Otherwise every frame looks it up at once, which costs least when
+    // most steps need it.
     const auto& table = *antiderivativeTable;
+    const StereoLookup lookup(table);
+    const auto midpoint = table.getMidpointShaper().getPair();
     const bool studioTape = usesTapeEq();
     const auto lowEdge = crossover.lowEdgeStereo();
     const auto highEdge = crossover.highEdgeStereo();
     auto band = crossover.loadStereo();
     __m128 previous = pair(previousInput);
     __m128 integralOfPrevious = pair(previousIntegral);
-    auto midpoint = lastMidpoint;
-    auto midpointValue = lastMidpointValue;
+    bool integralKnown = true; // whether integralOfPrevious is that of previous yet
+    std::size_t midpointFrames = 0;
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 threshold = _mm_set1_ps(grelvane::AntiderivativeTable::minimumDifference);
-    const auto atMidpoint = [&](std::size_t c, float at)
-    {
-        if (!sameBits(at, midpoint[c]))
-        {
-            midpoint[c] = at;
-            midpointValue[c] = table.evaluate(at);
-        }
-        return midpointValue[c];
-    };
 
     const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
+                                  GRELVANE_ALWAYS_INLINE_LAMBDA
     {
         const __m128 x = loadPair(left, right, n);
         const __m128 clean = BandCrossover::processStereo(lowEdge, highEdge, band, x);
@@ -425,25 +491,42 @@ void DistortionModule::processStereo(float* left, float* right, std::size_t numS
             equalised = _mm_setr_ps(static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean))),
                                     static_cast<float>(tapeEq[1].processSample(lane1(clean))), 0.0f, 0.0f);
         const __m128 driven = _mm_mul_ps(equalised, _mm_set1_ps(drive));
-        const __m128 integral = lookupStereo(table, driven);
 
+        // A lane whose step is too short takes the model at its midpoint.
         const __m128 delta = _mm_sub_ps(driven, previous);
-        __m128 shaped = _mm_div_ps(_mm_sub_ps(integral, integralOfPrevious), delta);
-        const int quotientLanes = _mm_movemask_ps(_mm_cmpgt_ps(_mm_andnot_ps(signBit, delta), threshold)) & 3;
+        const __m128 quotient = _mm_cmpgt_ps(_mm_andnot_ps(signBit, delta), threshold);
+        const int quotientLanes = _mm_movemask_ps(quotient) & 3;
+        __m128 shaped = _mm_setzero_ps();
+        if constexpr (midpointsMostly)
+        {
+            if (quotientLanes != 0)
+            {
+                if (!integralKnown)
+                    integralOfPrevious = lookup(previous);
+                const __m128 integral = lookup(driven);
+                shaped = _mm_div_ps(_mm_sub_ps(integral, integralOfPrevious), delta);
+                integralOfPrevious = integral;
+            }
+            else
+            {
+                ++midpointFrames;
+            }
+            integralKnown = quotientLanes != 0;
+        }
+        else
+        {
+            const __m128 integral = lookup(driven);
+            shaped = _mm_div_ps(_mm_sub_ps(integral, integralOfPrevious), delta);
+            integralOfPrevious = integral;
+            if (quotientLanes == 0)
+                ++midpointFrames;
+        }
         if (quotientLanes != 3)
         {
-            // A lane whose step is too short takes the model at its midpoint.
             const __m128 at = _mm_mul_ps(_mm_add_ps(previous, driven), _mm_set1_ps(0.5f));
-            float shaped0 = _mm_cvtss_f32(shaped);
-            float shaped1 = lane1(shaped);
-            if ((quotientLanes & 1) == 0)
-                shaped0 = atMidpoint(0, _mm_cvtss_f32(at));
-            if ((quotientLanes & 2) == 0)
-                shaped1 = atMidpoint(1, lane1(at));
-            shaped = _mm_setr_ps(shaped0, shaped1, 0.0f, 0.0f);
+            shaped = select(quotient, shaped, midpoint.template evaluate<kind>(at));
         }
         previous = driven;
-        integralOfPrevious = integral;
 
         const __m128 out = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(shaped, clean), _mm_set1_ps(mix)), x),
                                       _mm_set1_ps(output));
@@ -453,11 +536,12 @@ void DistortionModule::processStereo(float* left, float* right, std::size_t numS
 
     forEachFrame(driveGain, mixAmount, outputGain, numSamples, processFrame);
 
+    if (!integralKnown)
+        integralOfPrevious = lookup(previous);
     crossover.storeStereo(band);
     store(previousInput, previous);
     store(previousIntegral, integralOfPrevious);
-    lastMidpoint = midpoint;
-    lastMidpointValue = midpointValue;
+    midpointsPrevail = 2 * midpointFrames > numSamples;
 }
 
 void DistortionModule::processIdleStereo(float* left, float* right, std::size_t numSamples) noexcept

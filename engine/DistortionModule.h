@@ -89,6 +89,10 @@ public:
     // anti-aliasing state and the tape equaliser carry on.
     void setModel(int newModel) noexcept;
 
+    // With true, every midpoint step takes the model itself (for tests and
+    // measurements).
+    void setExactMidpoints(bool exact) noexcept { exactMidpoints = exact; }
+
     // The band rule: both edges clamped against the Nyquist frequency of the
     // module rate, the high edge kept at least 5 % above the low one.
     static std::pair<float, float> applyBandRule(double moduleRate, float lowHz, float highHz) noexcept;
@@ -114,10 +118,16 @@ public:
 private:
     template <int numChannels>
     void processFrames(float* const* channels, std::size_t numSamples) noexcept;
+    template <int numChannels, bool midpointsMostly>
+    void processFrameLoop(float* const* channels, std::size_t numSamples) noexcept;
     template <int numChannels>
     void processIdleFrames(float* const* channels, std::size_t numSamples) noexcept;
 #if GRELVANE_SSE2
     void processStereo(float* left, float* right, std::size_t numSamples) noexcept;
+    template <grelvane::MidpointShaper::Kind kind>
+    void processStereoWith(float* left, float* right, std::size_t numSamples) noexcept;
+    template <grelvane::MidpointShaper::Kind kind, bool midpointsMostly>
+    void processStereoLoop(float* left, float* right, std::size_t numSamples) noexcept;
     void processIdleStereo(float* left, float* right, std::size_t numSamples) noexcept;
 #endif
 
@@ -146,6 +156,7 @@ private:
     float bandLowHz = 20.0f;
     float bandHighHz = 20000.0f;
     bool prepared = false;
+    bool exactMidpoints = false;
 
     // The model's table is shared and never changes: swapping models swaps the pointer.
     const grelvane::AntiderivativeTable* antiderivativeTable = nullptr;
@@ -154,10 +165,10 @@ private:
     std::array<float, maxChannels> previousInput{};
     std::array<float, maxChannels> previousIntegral{};
 
-    // The last model evaluation at a midpoint, per channel: slow or silent
-    // material often asks for the same point again.
-    std::array<float, maxChannels> lastMidpoint{};
-    std::array<float, maxChannels> lastMidpointValue{};
+    // Whether most steps of the last block took the midpoint (in stereo, both
+    // steps of most frames): how the next block is best computed; the output
+    // is the same either way.
+    bool midpointsPrevail = false;
 
     // The band of the last sample of the last idle block, for followers.
     std::array<float, maxChannels> lastBand{};

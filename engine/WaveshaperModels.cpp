@@ -13,31 +13,12 @@ namespace
 using ShortCurve = std::array<float, 200>;
 using TubeCurve = std::array<float, 4097>;
 
-// Table scales: the single-precision values of 199 / 0.707 and 199 / 1.4,
-// applied in double precision.
-constexpr double coreScale = 281.47100830078125;
-constexpr double shortScale = 142.14300537109375;
+constexpr double coreScale = coreCurveScale;
+constexpr double shortScale = shortCurveScale;
 
-// Powers of ten the models are voiced with, computed once at run time. A
-// function-local static is initialised exactly once even when several
-// threads get here first together.
-struct PowersOfTen
+const ModelPowersOfTen& powersOfTen() noexcept
 {
-    double sqrt10;
-    double invSqrt10;
-    double e2325;
-    double e2575;
-    double e2725;
-    double e28;
-    double e29;
-};
-
-const PowersOfTen& powersOfTen() noexcept
-{
-    static const PowersOfTen powers{std::pow(10.0, 0.5),   std::pow(10.0, -0.5),  std::pow(10.0, 2.325),
-                                    std::pow(10.0, 2.575), std::pow(10.0, 2.725), std::pow(10.0, 2.8),
-                                    std::pow(10.0, 2.9)};
-    return powers;
+    return getModelPowersOfTen();
 }
 
 // +1 or -1 from the sign bit, so that -0 counts as negative.
@@ -259,6 +240,16 @@ float identity(float x) noexcept
     return x;
 }
 } // namespace
+
+const ModelPowersOfTen& getModelPowersOfTen() noexcept
+{
+    // Computed once at run time. A function-local static is initialised
+    // exactly once even when several threads get here first together.
+    static const ModelPowersOfTen powers{std::pow(10.0, 0.5),   std::pow(10.0, -0.5),  std::pow(10.0, 2.325),
+                                         std::pow(10.0, 2.575), std::pow(10.0, 2.725), std::pow(10.0, 2.8),
+                                         std::pow(10.0, 2.9)};
+    return powers;
+}
 
 int getNumModels(int algorithm) noexcept
 {

@@ -21,6 +21,20 @@ float evaluateModel(int algorithm, int model, float x) noexcept;
 // The function evaluateModel applies, for calling it directly.
 ShaperFunction getModelFunction(int algorithm, int model) noexcept;
 
+// The powers of ten the models are voiced with, computed once: 10^0.5,
+// 10^-0.5, 10^2.325, 10^2.575, 10^2.725, 10^2.8 and 10^2.9.
+struct ModelPowersOfTen
+{
+    double sqrt10;
+    double invSqrt10;
+    double e2325;
+    double e2575;
+    double e2725;
+    double e28;
+    double e29;
+};
+const ModelPowersOfTen& getModelPowersOfTen() noexcept;
+
 // Display names, in catalogue order ("Tube", "Warm Tube", ...). The model
 // index is clamped like evaluateModel's; an unknown algorithm gives "".
 const char* getAlgorithmName(int algorithm) noexcept;

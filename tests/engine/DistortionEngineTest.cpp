@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <limits>
 
 using grelvane::test::allFinite;
@@ -675,12 +676,41 @@ TEST(DistortionEngine, ResetClearsTheStateAndKeepsTheSettings)
     }
 }
 
+namespace
+{
+// Runs the input through an engine in blocks, the second of which holds a bad
+// sample: that block's output holds no value that is not finite, and from the
+// next block on the output is that of an engine reset at that point.
+void expectCleanFromTheBlockAfterTheSecond(const std::function<void(DistortionEngine&)>& configure,
+                                           const juce::AudioBuffer<float>& input, int block)
+{
+    DistortionEngine engine;
+    DistortionEngine reference;
+    configure(engine);
+    configure(reference);
+    auto output = input;
+    auto expected = input;
+
+    processInPieces(engine, output, block);
+    juce::AudioBuffer<float> head(expected.getArrayOfWritePointers(), expected.getNumChannels(), 0,
+                                  block * 2);
+    processInPieces(reference, head, block);
+    reference.reset();
+    juce::AudioBuffer<float> tail(expected.getArrayOfWritePointers(), expected.getNumChannels(), block * 2,
+                                  expected.getNumSamples() - block * 2);
+    processInPieces(reference, tail, block);
+
+    ASSERT_TRUE(allFinite(output));
+    for (int c = 0; c < output.getNumChannels(); ++c)
+        for (int n = block * 2; n < output.getNumSamples(); ++n)
+            ASSERT_EQ(output.getSample(c, n), expected.getSample(c, n)) << "channel " << c << " n " << n;
+}
+} // namespace
+
 TEST(DistortionEngine, NonFiniteValuesDoNotOutliveTheirBlock)
 {
     // One bad sample in the second block, in every module with every model
-    // and at every factor: that block's output holds no value that is not
-    // finite, and from the next block on the output is that of an engine
-    // reset at that point.
+    // and at every factor.
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity(), 3.0e38f};
     constexpr int block = 128;
@@ -692,40 +722,65 @@ TEST(DistortionEngine, NonFiniteValuesDoNotOutliveTheirBlock)
                 {
                     SCOPED_TRACE(testing::Message() << "choice " << choice << " module " << module
                                                     << " model " << model << " value " << value);
-                    const auto configure = [&](DistortionEngine& engine)
-                    {
-                        engine.setOversampling(choice);
-                        engine.prepare(48000.0, block, 2);
-                        engine.setModuleMix(module, 1.0f);
-                        engine.setModuleDrive(module, 12.0f);
-                        engine.setModuleModel(module, model);
-                        // Another module idle, whose state never shows in the output.
-                        engine.setModuleModel((module + 1) % DistortionEngine::numModules, 1);
-                    };
-
-                    DistortionEngine engine;
-                    DistortionEngine reference;
-                    configure(engine);
-                    configure(reference);
                     auto input = makeTestSignal(2, block * 6, 48000.0, 0.5f);
                     input.setSample(choice % 2, block + 37, value);
-                    auto output = input;
-                    auto expected = input;
-
-                    processInPieces(engine, output, block);
-                    juce::AudioBuffer<float> head(expected.getArrayOfWritePointers(), 2, 0, block * 2);
-                    processInPieces(reference, head, block);
-                    reference.reset();
-                    juce::AudioBuffer<float> tail(expected.getArrayOfWritePointers(), 2, block * 2,
-                                                  block * 4);
-                    processInPieces(reference, tail, block);
-
-                    ASSERT_TRUE(allFinite(output));
-                    for (int c = 0; c < 2; ++c)
-                        for (int n = block * 2; n < output.getNumSamples(); ++n)
-                            ASSERT_EQ(output.getSample(c, n), expected.getSample(c, n))
-                                << "channel " << c << " n " << n;
+                    ASSERT_NO_FATAL_FAILURE(expectCleanFromTheBlockAfterTheSecond(
+                        [&](DistortionEngine& engine)
+                        {
+                            engine.setOversampling(choice);
+                            engine.prepare(48000.0, block, 2);
+                            engine.setModuleMix(module, 1.0f);
+                            engine.setModuleDrive(module, 12.0f);
+                            engine.setModuleModel(module, model);
+                            // Another module idle, whose state never shows in the output.
+                            engine.setModuleModel((module + 1) % DistortionEngine::numModules, 1);
+                        },
+                        input, block));
                 }
+}
+
+TEST(DistortionEngine, NonFiniteValuesThatOnlyOneCheckSeesDoNotOutliveTheirBlock)
+{
+    // A sample far beyond full scale, all modules idle, taken beyond the float
+    // range where only one of the two checks at the block's end can see it.
+    // With +24 dB out on the last module it overflows after the last
+    // crossover: an infinity of its sign, or, through the tone shelves, a NaN
+    // in their state; only the block's output holds it. With +24 dB out on
+    // the module before, the block's last sample overflows the last module's
+    // crossover state while its band, and so the rest of its state and the
+    // output, stay finite: only the crossover check sees it.
+    struct Case
+    {
+        const char* what;
+        int boostedModule;
+        float tone;
+        float value;
+        int position; // in the second block
+    };
+    constexpr int block = 64;
+    const Case cases[] = {
+        {"output, +infinity", 5, 0.0f, 4.0e37f, 37},
+        {"output, -infinity", 5, 0.0f, -4.0e37f, 37},
+        {"output, NaN", 5, -100.0f, 2.5e37f, 37},
+        {"crossover state, +infinity", 4, 0.0f, 2.75e37f, block - 1},
+        {"crossover state, -infinity", 4, 0.0f, -2.75e37f, block - 1},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto input = makeTestSignal(1, block * 4, 48000.0, 0.5f);
+        input.setSample(0, block + c.position, c.value);
+        EXPECT_NO_FATAL_FAILURE(expectCleanFromTheBlockAfterTheSecond(
+            [&](DistortionEngine& engine)
+            {
+                engine.setOversampling(0);
+                engine.setTone(c.tone);
+                engine.setModuleOutput(c.boostedModule, 24.0f);
+                engine.prepare(48000.0, block, 1);
+            },
+            input, block));
+    }
 }
 
 TEST(DistortionEngine, ChannelsBeyondThePreparedOnesAreLeftAlone)

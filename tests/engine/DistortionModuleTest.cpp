@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -210,6 +214,7 @@ TEST(DistortionModule, EverySampleFollowsBandEqualiserDriveShapeMixAndOutput)
         std::vector<std::vector<reference::EqSection>> eq{reference::tapeEq(tc.rate),
                                                           reference::tapeEq(tc.rate)};
         const reference::Integral integral(tc.algorithm, tc.model);
+        const auto& midpoint = grelvane::getAntiderivativeTable(tc.algorithm, tc.model).getMidpointShaper();
         const bool studioTape = tc.algorithm == 1 && tc.model == 1;
         float previous[2]{};
 
@@ -239,9 +244,8 @@ TEST(DistortionModule, EverySampleFollowsBandEqualiserDriveShapeMixAndOutput)
                 const float u = e * d;
                 const float p = previous[c];
                 const float delta = u - p;
-                const float y = std::abs(delta) > 0.0001f
-                                    ? (integral.at(u) - integral.at(p)) / delta
-                                    : grelvane::evaluateModel(tc.algorithm, tc.model, (p + u) * 0.5f);
+                const float y = std::abs(delta) > 0.0001f ? (integral.at(u) - integral.at(p)) / delta
+                                                          : midpoint.evaluate((p + u) * 0.5f);
                 previous[c] = u;
                 expected.setSample(c, n, ((y - band) * m + x) * o);
             }
@@ -379,7 +383,7 @@ TEST(AntiderivativeTable, BranchThreshold)
         SCOPED_TRACE(testing::Message() << tc.previous << " -> " << tc.current);
         const float y =
             table.shapeStep(tc.previous, table.lookup(tc.previous), tc.current, table.lookup(tc.current));
-        const float atMidpoint = grelvane::evaluateModel(3, 2, (tc.previous + tc.current) * 0.5f);
+        const float atMidpoint = table.getMidpointShaper().evaluate((tc.previous + tc.current) * 0.5f);
         const float quotient =
             (table.lookup(tc.current) - table.lookup(tc.previous)) / (tc.current - tc.previous);
 
@@ -390,39 +394,99 @@ TEST(AntiderivativeTable, BranchThreshold)
     }
 }
 
-TEST(AntiderivativeTable, TheMidpointBranchIsTheModelWithinOneUlp)
+TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale)
 {
-    // Over a dense grid across and beyond the table range, for every model:
-    // a step too short for the difference quotient gives the model's value at
-    // the midpoint, at most 1 ulp away (it is in fact exact).
-    const auto ulpsApart = [](float a, float b)
+    // A step too short for the difference quotient takes the model's quick
+    // form at its midpoint. Its distance from the model, in units of the
+    // model's scale (the largest magnitude of its output over -12..12), stays
+    // within 1e-6 everywhere: on a grid of 1e-4 across and beyond the range,
+    // at every point where the table samples the model (the fitted curves'
+    // cells end on every third one) and the floats either side of it, and far
+    // out; at 0 it is 0. Where the model is computed exactly, so is the quick
+    // form. Magnetic Tape is measured against the Langevin function itself:
+    // near zero the model's single-precision formula is far from it.
+    struct Case
     {
-        const auto ordered = [](float v)
-        {
-            std::int32_t i = 0;
-            std::memcpy(&i, &v, sizeof i);
-            return i < 0 ? static_cast<std::int64_t>(INT32_MIN) - i : static_cast<std::int64_t>(i);
-        };
-        return std::abs(ordered(a) - ordered(b));
+        int algorithm;
+        int model;
+        bool exact;
+        bool againstLangevin = false;
+    };
+    const Case cases[] = {
+        {0, 0, false}, {0, 1, true},  {0, 2, true},  {0, 3, true},  {1, 0, false, true}, {1, 1, false},
+        {2, 0, false}, {2, 1, false}, {2, 2, false}, {2, 3, false}, {2, 4, false},       {2, 5, false},
+        {3, 0, true},  {3, 1, false}, {3, 2, false}, {4, 0, false}, {4, 1, false},       {4, 2, false},
+        {5, 0, true},  {5, 1, false}, {5, 2, true},
+    };
+    static_assert(std::size(cases) == 21);
+
+    // The Langevin function of 3x, coth(3x) - 1/(3x), well beyond single
+    // precision: in long double, and by its series next to zero.
+    const auto langevinOf3x = [](float x)
+    {
+        const long double z = 3.0L * static_cast<long double>(x);
+        if (std::abs(z) < 1.0e-3L)
+            return static_cast<double>(z / 3.0L - z * z * z / 45.0L + 2.0L * std::pow(z, 5.0L) / 945.0L);
+        return static_cast<double>(1.0L / std::tanh(z) - 1.0L / z);
     };
 
-    for (int algorithm = 0; algorithm < grelvane::numAlgorithms; ++algorithm)
-        for (int model = 0; model < grelvane::getNumModels(algorithm); ++model)
+    std::vector<float> inputs;
+    for (int i = -130000; i <= 130000; ++i)
+        inputs.push_back(static_cast<float>(i) * 0.0001f);
+    std::vector<float> nodes{-12.0f, 12.0f};
+    for (int i = 0; i <= grelvane::AntiderivativeTable::numEntries; ++i)
+        nodes.push_back(-12.0f + (static_cast<float>(i) - 0.5f) * grelvane::AntiderivativeTable::step);
+    for (const float node : nodes)
+        inputs.insert(inputs.end(), {std::nextafter(node, -100.0f), node, std::nextafter(node, 100.0f)});
+    for (const float far : {20.0f, 1000.0f, 3.0e7f, std::numeric_limits<float>::infinity()})
+        inputs.insert(inputs.end(), {far, -far});
+    inputs.push_back(std::numeric_limits<float>::quiet_NaN());
+
+    for (const auto& tc : cases)
+    {
+        const auto name = std::string(grelvane::getAlgorithmName(tc.algorithm)) + " / " +
+                          grelvane::getModelName(tc.algorithm, tc.model);
+        SCOPED_TRACE(name);
+        const auto& midpoint = grelvane::getAntiderivativeTable(tc.algorithm, tc.model).getMidpointShaper();
+        const auto model = [&](float x) { return grelvane::evaluateModel(tc.algorithm, tc.model, x); };
+
+        double scale = 0.0;
+        for (int i = -120000; i <= 120000; ++i)
+            scale = std::max(scale, std::abs(static_cast<double>(model(static_cast<float>(i) * 0.0001f))));
+
+        double worst = 0.0;
+        float worstAt = 0.0f;
+        for (const float x : inputs)
         {
-            const auto& table = grelvane::getAntiderivativeTable(algorithm, model);
-            std::int64_t worst = 0;
-            for (int i = -130000; i <= 130000; ++i)
+            const float quick = midpoint.evaluate(x);
+            const float exact = model(x);
+            if (tc.exact)
             {
-                const float x = static_cast<float>(i) * 0.0001f;
-                const float previous = x - 0.00003f;
-                const float current = x + 0.00003f;
-                const float y =
-                    table.shapeStep(previous, table.lookup(previous), current, table.lookup(current));
-                const float exact = grelvane::evaluateModel(algorithm, model, (previous + current) * 0.5f);
-                worst = std::max(worst, ulpsApart(y, exact));
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(quick), std::bit_cast<std::uint32_t>(exact))
+                    << "at " << x;
             }
-            EXPECT_LE(worst, 1) << grelvane::getModelName(algorithm, model);
+            if (!std::isfinite(exact) || !std::isfinite(quick))
+            {
+                ASSERT_EQ(std::isnan(quick), std::isnan(exact)) << "at " << x;
+                ASSERT_TRUE(std::isnan(exact) || quick == exact) << "at " << x;
+                continue;
+            }
+            const double reference =
+                tc.againstLangevin && std::isfinite(x) ? langevinOf3x(x) : static_cast<double>(exact);
+            const double distance = std::abs(static_cast<double>(quick) - reference) / scale;
+            if (distance > worst)
+            {
+                worst = distance;
+                worstAt = x;
+            }
         }
+        EXPECT_LE(worst, 1.0e-6) << "at " << worstAt;
+        testing::Test::RecordProperty("worst " + name, (testing::Message() << worst).GetString());
+
+        // Silence stays silent: like every model, the quick form gives 0 at 0.
+        EXPECT_EQ(midpoint.evaluate(0.0f), 0.0f);
+        EXPECT_EQ(midpoint.evaluate(-0.0f), 0.0f);
+    }
 }
 
 TEST(BandCrossover, SameSamplesAsTheFrameworksCrossovers)

@@ -4,8 +4,9 @@
 // from 0 and falling back, models (Studio Tape and the diodes included)
 // changed while a module is idle and while it is engaged, band, drive and
 // output changes, shelves set and returned to neutral, and oversampling
-// switches. The audio alternates loud broadband passages, a quiet low sine
-// (whose steps take the anti-aliasing midpoint branch) and silence.
+// switches, every model at every factor. The audio alternates loud broadband
+// passages, a quiet low sine (whose steps take the anti-aliasing midpoint
+// branch) and silence.
 
 #include "EngineTestSignals.h"
 #include "engine/DistortionEngine.h"
@@ -196,16 +197,17 @@ inline std::vector<EngineScenario> engineScenarios()
 
     // Quiet material at low drive: almost every step of every model takes the
     // midpoint branch. Every model of every module comes in turn.
+    const auto everyModelOnQuietMaterial = [&](std::string name, double rate, int channels, int choice)
     {
-        EngineScenario quiet{"every model on quiet material, 96 kHz stereo 2x",
-                             96000.0,
-                             2,
+        EngineScenario quiet{std::move(name),
+                             rate,
+                             channels,
                              512,
                              {512, 384},
                              1.8,
-                             [](E& e)
+                             [choice](E& e)
                              {
-                                 e.setOversampling(1);
+                                 e.setOversampling(choice);
                                  for (int m = 0; m < E::numModules; ++m)
                                  {
                                      e.setModuleMix(m, 1.0f);
@@ -222,8 +224,10 @@ inline std::vector<EngineScenario> engineScenarios()
                                             e.setModuleDrive(m, static_cast<float>((step * 5 + m * 3) % 24));
                                         }});
             }
-        scenarios.push_back(std::move(quiet));
-    }
+        return quiet;
+    };
+    scenarios.push_back(
+        everyModelOnQuietMaterial("every model on quiet material, 96 kHz stereo 2x", 96000.0, 2, 1));
 
     // The defaults, then idle modules given gains and drive ramps, one of them
     // engaged for a while.
@@ -241,6 +245,29 @@ inline std::vector<EngineScenario> engineScenarios()
                              {0.60, [](E& e) { e.setModuleOutput(3, 0.0f); }},
                              {0.70, mix(4, 1.0f)},
                              {0.90, mix(4, 0.0f)},
+                         }});
+
+    // The same at the other two factors.
+    scenarios.push_back(
+        everyModelOnQuietMaterial("every model on quiet material, 44.1 kHz mono 1x", 44100.0, 1, 0));
+    scenarios.push_back(
+        everyModelOnQuietMaterial("every model on quiet material, 48 kHz stereo 4x", 48000.0, 2, 2));
+
+    // Studio Tape idle behind another idle module whose crossovers run alike:
+    // its equaliser keeps running all the same, so its mix can rise later.
+    scenarios.push_back({"Studio Tape idle behind an idle module, 44.1 kHz stereo",
+                         44100.0,
+                         2,
+                         256,
+                         {256},
+                         0.5,
+                         [](E& e)
+                         {
+                             e.setOversampling(0);
+                             e.setModuleModel(1, 1);
+                         },
+                         {
+                             {0.20, mix(1, 1.0f)},
                          }});
 
     return scenarios;

@@ -74,6 +74,8 @@ TEST(StateBlob, RefusesWhatIsNoStateBlob)
         {"empty text", makeBlob("")},
         {"invalid UTF-8", makeBlob("<PARAMETERS a=\"\xff\xfe\"/>")},
         {"UTF-8 cut short at the end", makeBlob("<PARAMETERS a=\"\xe2\x82")},
+        {"bad third byte of three", makeBlob("<PARAMETERS a=\"\xe2\x82x\"/>")},
+        {"bad third byte of four", makeBlob("<PARAMETERS a=\"\xf0\x90x\x80\"/>")},
         {"encoded surrogate", makeBlob("<PARAMETERS a=\"\xed\xa0\x80\"/>")},
         {"overlong digit in two bytes", makeBlob("<PARAMETERS a=\"1\xc0\xb2\"/>")},
         {"overlong digit in three bytes", makeBlob("<PARAMETERS a=\"1\xe0\x80\xb2\"/>")},
@@ -333,20 +335,35 @@ TEST(ProcessorState, ParametersABlobDoesNotListKeepTheirValues)
         {"not listed", R"(<PARAM id="m2out" value="-12.0"/>)", 12.0f},
         {"listed without a value", R"(<PARAM id="m2out" value="-12.0"/><PARAM id="m1drive"/>)", 0.0f},
         {"listed", R"(<PARAM id="m2out" value="-12.0"/><PARAM id="m1drive" value="6.0"/>)", 6.0f},
+        {"listed twice, the last counts",
+         R"(<PARAM id="m2out" value="-12.0"/><PARAM id="m1drive" value="3.0"/><PARAM id="m1drive" value="6.0"/>)",
+         6.0f},
+        // Off the parameter's steps, nearest the one it holds: the parameter
+        // does not move, so the value stored by the restore is what is saved.
+        {"listed off its steps", R"(<PARAM id="m2out" value="-12.0"/><PARAM id="m1drive" value="12.04"/>)",
+         12.0f},
     };
     for (const auto& c : cases)
     {
         KSGrelvaneAudioProcessor p;
         p.prepareToPlay(48000.0, 64);
         setPlain(p, "m1drive", 12.0f);
+        saveState(p); // as a host would: the tree is left with nothing to write back at the next save
         restore(p, makeBlob(paramsText(c.children)));
         EXPECT_FLOAT_EQ(plainValue(p, "m2out"), -12.0f) << c.what;
         EXPECT_FLOAT_EQ(plainValue(p, "m1drive"), c.m1drive) << c.what;
         EXPECT_FLOAT_EQ(p.engine.getModuleDrive(0), juce::Decibels::decibelsToGain(c.m1drive)) << c.what;
 
         // What the processor runs with is what it saves.
+        const auto saved = saveState(p);
+        const auto xml = readStateBlob(saved.getData(), static_cast<int>(saved.getSize()));
+        ASSERT_NE(xml, nullptr);
+        for (const auto* element : xml->getChildWithTagNameIterator("PARAM"))
+            EXPECT_EQ(static_cast<float>(element->getDoubleAttribute("value")),
+                      plainValue(p, element->getStringAttribute("id")))
+                << c.what << " " << element->getStringAttribute("id");
         KSGrelvaneAudioProcessor fresh;
-        restore(fresh, saveState(p));
+        restore(fresh, saved);
         EXPECT_EQ(allPlainValues(fresh), allPlainValues(p)) << c.what;
     }
 }
