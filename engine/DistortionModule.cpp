@@ -388,31 +388,61 @@ public:
     {
     }
 
+    // The antiderivatives at lanes 0 and 1 of v.
     GRELVANE_ALWAYS_INLINE __m128 operator()(__m128 v) const noexcept
+    {
+        const __m128 q = position(v);
+        const __m128i truncated = _mm_cvttps_epi32(q);
+        const auto clampIndex = [](int j)
+        { return j < 0 ? 0 : (j > Table::numEntries - 2 ? Table::numEntries - 2 : j); };
+        const int j0 = clampIndex(_mm_cvtsi128_si32(truncated));
+        const int j1 = clampIndex(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))));
+        const __m128 atJ = _mm_setr_ps(table.getEntry(j0), table.getEntry(j1), 0.0f, 0.0f);
+        const __m128 atNext = _mm_setr_ps(table.getEntry(j0 + 1), table.getEntry(j1 + 1), 0.0f, 0.0f);
+        return interpolate(v, q, _mm_setr_ps(static_cast<float>(j0), static_cast<float>(j1), 0.0f, 0.0f), atJ,
+                           atNext);
+    }
+
+    // The antiderivatives at all four lanes of v: two pairs for the price of
+    // little more than one. Clamping the position before truncating it gives
+    // the index that clamping after gives, for every position inside the
+    // table (the others take the lines beyond its ends).
+    GRELVANE_ALWAYS_INLINE __m128 four(__m128 v) const noexcept
+    {
+        const __m128 q = position(v);
+        const __m128i j = _mm_cvttps_epi32(_mm_min_ps(
+            _mm_max_ps(q, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(Table::numEntries - 2))));
+        alignas(16) std::array<int, 4> index{};
+        _mm_store_si128(reinterpret_cast<__m128i*>(index.data()), j);
+        const __m128 atJ = _mm_setr_ps(table.getEntry(index[0]), table.getEntry(index[1]),
+                                       table.getEntry(index[2]), table.getEntry(index[3]));
+        const __m128 atNext = _mm_setr_ps(table.getEntry(index[0] + 1), table.getEntry(index[1] + 1),
+                                          table.getEntry(index[2] + 1), table.getEntry(index[3] + 1));
+        return interpolate(v, q, _mm_cvtepi32_ps(j), atJ, atNext);
+    }
+
+private:
+    // The position of v in the table, in steps from its low end.
+    static __m128 position(__m128 v) noexcept
+    {
+        return _mm_div_ps(_mm_add_ps(v, _mm_set1_ps(Table::range)), _mm_set1_ps(Table::step));
+    }
+
+    // Between the entries at index j and the next one, or the lines beyond the ends.
+    GRELVANE_ALWAYS_INLINE __m128 interpolate(__m128 v, __m128 q, __m128 j, __m128 atJ,
+                                              __m128 atNext) const noexcept
     {
         const __m128 range = _mm_set1_ps(Table::range);
         const __m128 belowLow = _mm_cmpngt_ps(v, _mm_set1_ps(-Table::range)); // NaN too, as in lookup()
         const __m128 aboveHigh = _mm_cmpge_ps(v, range);
         const __m128 low = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, range), lowSlope), lowStart);
         const __m128 high = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(v, range), highSlope), highStart);
-
-        const __m128 q = _mm_div_ps(_mm_add_ps(v, range), _mm_set1_ps(Table::step));
-        const __m128i truncated = _mm_cvttps_epi32(q);
-        const auto clampIndex = [](int j)
-        { return j < 0 ? 0 : (j > Table::numEntries - 2 ? Table::numEntries - 2 : j); };
-        const int j0 = clampIndex(_mm_cvtsi128_si32(truncated));
-        const int j1 = clampIndex(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))));
-        const __m128 w =
-            _mm_sub_ps(q, _mm_setr_ps(static_cast<float>(j0), static_cast<float>(j1), 0.0f, 0.0f));
-        const __m128 atJ = _mm_setr_ps(table.getEntry(j0), table.getEntry(j1), 0.0f, 0.0f);
-        const __m128 atNext = _mm_setr_ps(table.getEntry(j0 + 1), table.getEntry(j1 + 1), 0.0f, 0.0f);
+        const __m128 w = _mm_sub_ps(q, j);
         const __m128 inside =
             _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), w), atJ), _mm_mul_ps(w, atNext));
-
         return select(belowLow, low, select(aboveHigh, high, inside));
     }
 
-private:
     const Table& table;
     __m128 lowSlope, lowStart, highSlope, highStart;
 };
@@ -465,8 +495,14 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
     // both steps of a frame take the midpoint, the antiderivative of its
     // sample is needed only if a later step takes the difference quotient:
     // when most frames are like that, the lookup waits until a step needs
-    // it. Otherwise every frame looks it up at once, which costs least when
-    // most steps need it.
+    // it, and then looks up both ends of the step at once. Otherwise every
+    // frame looks it up at once, which costs least when most steps need it.
+    //
+    // A frame is shaped only once the crossovers have taken the next one:
+    // the shaping of one frame then runs alongside the filtering of the
+    // next instead of after it, and its branches depend on values known
+    // well before, so that a mispredicted one (as on noise whose steps
+    // straddle the threshold) discards little work.
     const auto& table = *antiderivativeTable;
     const StereoLookup lookup(table);
     const auto midpoint = table.getMidpointShaper().getPair();
@@ -481,16 +517,22 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 threshold = _mm_set1_ps(grelvane::AntiderivativeTable::minimumDifference);
 
-    const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
-                                  GRELVANE_ALWAYS_INLINE_LAMBDA
+    // A filtered frame waiting to be shaped.
+    struct Frame
     {
-        const __m128 x = loadPair(left, right, n);
-        const __m128 clean = BandCrossover::processStereo(lowEdge, highEdge, band, x);
-        __m128 equalised = clean;
-        if (studioTape)
-            equalised = _mm_setr_ps(static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean))),
-                                    static_cast<float>(tapeEq[1].processSample(lane1(clean))), 0.0f, 0.0f);
-        const __m128 driven = _mm_mul_ps(equalised, _mm_set1_ps(drive));
+        std::size_t n = 0;
+        __m128 x, clean, driven;
+        float mix = 0.0f, output = 0.0f;
+    };
+
+    const auto shapeFrame = [&](const Frame& frame) GRELVANE_ALWAYS_INLINE_LAMBDA
+    {
+        const std::size_t n = frame.n;
+        const __m128 x = frame.x;
+        const __m128 clean = frame.clean;
+        const __m128 driven = frame.driven;
+        const float mix = frame.mix;
+        const float output = frame.output;
 
         // A lane whose step is too short takes the model at its midpoint.
         const __m128 delta = _mm_sub_ps(driven, previous);
@@ -501,10 +543,9 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
         {
             if (quotientLanes != 0)
             {
-                if (!integralKnown)
-                    integralOfPrevious = lookup(previous);
-                const __m128 integral = lookup(driven);
-                shaped = _mm_div_ps(_mm_sub_ps(integral, integralOfPrevious), delta);
+                const __m128 both = lookup.four(_mm_movelh_ps(previous, driven));
+                const __m128 integral = _mm_movehl_ps(both, both);
+                shaped = _mm_div_ps(_mm_sub_ps(integral, both), delta);
                 integralOfPrevious = integral;
             }
             else
@@ -521,7 +562,8 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
             if (quotientLanes == 0)
                 ++midpointFrames;
         }
-        if (quotientLanes != 3)
+        // When midpoints prevail, nearly every frame needs one: no branch.
+        if (midpointsMostly || quotientLanes != 3)
         {
             const __m128 at = _mm_mul_ps(_mm_add_ps(previous, driven), _mm_set1_ps(0.5f));
             shaped = select(quotient, shaped, midpoint.template evaluate<kind>(at));
@@ -534,7 +576,27 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
         right[n] = lane1(out);
     };
 
+    Frame waiting{};
+    bool frameWaiting = false;
+    const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
+                                  GRELVANE_ALWAYS_INLINE_LAMBDA
+    {
+        const __m128 x = loadPair(left, right, n);
+        const __m128 clean = BandCrossover::processStereo(lowEdge, highEdge, band, x);
+        __m128 equalised = clean;
+        if (studioTape)
+            equalised = _mm_setr_ps(static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean))),
+                                    static_cast<float>(tapeEq[1].processSample(lane1(clean))), 0.0f, 0.0f);
+        const __m128 driven = _mm_mul_ps(equalised, _mm_set1_ps(drive));
+        if (frameWaiting)
+            shapeFrame(waiting);
+        waiting = {n, x, clean, driven, mix, output};
+        frameWaiting = true;
+    };
+
     forEachFrame(driveGain, mixAmount, outputGain, numSamples, processFrame);
+    if (frameWaiting)
+        shapeFrame(waiting);
 
     if (!integralKnown)
         integralOfPrevious = lookup(previous);
