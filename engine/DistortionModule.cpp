@@ -498,11 +498,11 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
     // it, and then looks up both ends of the step at once. Otherwise every
     // frame looks it up at once, which costs least when most steps need it.
     //
-    // A frame is shaped only once the crossovers have taken the next one:
-    // the shaping of one frame then runs alongside the filtering of the
-    // next instead of after it, and its branches depend on values known
-    // well before, so that a mispredicted one (as on noise whose steps
-    // straddle the threshold) discards little work.
+    // A frame is shaped only once the crossovers have taken the two after
+    // it: its shaping then runs alongside their filtering instead of after
+    // it, and its branches depend on values known well before, so that a
+    // mispredicted one (as on noise whose steps straddle the threshold)
+    // discards little work. (One frame later gains less; three, nothing more.)
     const auto& table = *antiderivativeTable;
     const StereoLookup lookup(table);
     const auto midpoint = table.getMidpointShaper().getPair();
@@ -576,8 +576,9 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
         right[n] = lane1(out);
     };
 
-    Frame waiting{};
-    bool frameWaiting = false;
+    // The last two filtered frames.
+    Frame older{};
+    Frame newer{};
     const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
                                   GRELVANE_ALWAYS_INLINE_LAMBDA
     {
@@ -588,15 +589,17 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
             equalised = _mm_setr_ps(static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean))),
                                     static_cast<float>(tapeEq[1].processSample(lane1(clean))), 0.0f, 0.0f);
         const __m128 driven = _mm_mul_ps(equalised, _mm_set1_ps(drive));
-        if (frameWaiting)
-            shapeFrame(waiting);
-        waiting = {n, x, clean, driven, mix, output};
-        frameWaiting = true;
+        if (n >= 2)
+            shapeFrame(older);
+        older = newer;
+        newer = {n, x, clean, driven, mix, output};
     };
 
     forEachFrame(driveGain, mixAmount, outputGain, numSamples, processFrame);
-    if (frameWaiting)
-        shapeFrame(waiting);
+    if (numSamples >= 2)
+        shapeFrame(older);
+    if (numSamples >= 1)
+        shapeFrame(newer);
 
     if (!integralKnown)
         integralOfPrevious = lookup(previous);

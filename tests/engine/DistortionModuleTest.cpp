@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -251,13 +252,18 @@ TEST(DistortionModule, EverySampleFollowsBandEqualiserDriveShapeMixAndOutput)
             }
         }
 
+        // Blocks as short as one frame among long ones: a module carries
+        // its state from block to block at every point.
         auto output = input;
-        for (int start = 0; start < length; start += 512)
+        const std::array blockSizes{512, 1, 2, 3, 300};
+        int start = 0;
+        for (std::size_t i = 0; start < length; ++i)
         {
+            const int size = std::min(blockSizes[i % blockSizes.size()], length - start);
             juce::dsp::AudioBlock<float> block(output);
-            auto piece = block.getSubBlock(static_cast<size_t>(start),
-                                           static_cast<size_t>(std::min(512, length - start)));
+            auto piece = block.getSubBlock(static_cast<size_t>(start), static_cast<size_t>(size));
             module.process(piece);
+            start += size;
         }
 
         for (int c = 0; c < 2; ++c)
