@@ -1,9 +1,9 @@
 // GrelvaneAAX's editor in a real window of our AAX host on the X display (a
 // virtual one in the test runs).
+#include "AaxBundleSupport.h"
 #include "support/Captures.h"
 #include "support/DamagedPictures.h"
 #include "support/TemporaryHome.h"
-#include "tools/aaxhost/AaxSession.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +11,16 @@
 #include <utility>
 
 using namespace grelvane::aaxhost;
+using namespace grelvane::aaxhost::test;
 using grelvane::test::litShare;
 
 TEST(AaxWindow, TheEditorShowsInTheHostsWindowAndGoesWithIt)
 {
-    std::string error;
-    auto module = AaxModule::load(GRELVANE_AAX_BUNDLE, error);
-    ASSERT_NE(module, nullptr) << error;
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
     {
-        auto instance = AaxInstance::create(*module, 48000.0, 2, error);
-        ASSERT_NE(instance, nullptr) << error;
+        const auto instance = makeInstance(*module);
+        ASSERT_NE(instance, nullptr);
         {
             juce::String message;
             const auto window = HostWindow::open(*instance, message);
@@ -52,12 +52,11 @@ TEST(AaxWindow, TheEditorShowsInTheHostsWindowAndGoesWithIt)
 
 TEST(AaxWindow, AWindowReopenedBeforeTheFirstClosesShowsTheEditor)
 {
-    std::string error;
-    auto module = AaxModule::load(GRELVANE_AAX_BUNDLE, error);
-    ASSERT_NE(module, nullptr) << error;
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
     {
-        auto instance = AaxInstance::create(*module, 48000.0, 2, error);
-        ASSERT_NE(instance, nullptr) << error;
+        const auto instance = makeInstance(*module);
+        ASSERT_NE(instance, nullptr);
         juce::String message;
         auto first = HostWindow::open(*instance, message);
         ASSERT_NE(first, nullptr) << message;
@@ -129,11 +128,10 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
 
 TEST(AaxWindow, TheHostIsToldTheEditorsSizeWhenItOpensAndWhenTheUserResizesIt)
 {
-    std::string error;
-    auto module = AaxModule::load(GRELVANE_AAX_BUNDLE, error);
-    ASSERT_NE(module, nullptr) << error;
-    auto instance = AaxInstance::create(*module, 48000.0, 2, error);
-    ASSERT_NE(instance, nullptr) << error;
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
     juce::String message;
     const auto window = HostWindow::open(*instance, message);
     ASSERT_NE(window, nullptr) << message;
