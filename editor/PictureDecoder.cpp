@@ -3,6 +3,8 @@
 #include "editor/PictureMemory.h"
 
 #include <csetjmp>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -50,6 +52,15 @@ bool readHeader(png_structp png, png_infop info, Header& header)
                  &header.interlace, nullptr, nullptr);
     header.transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     return true;
+}
+
+// The framework's images reach their pixels through int offsets (and its
+// loader takes four bytes a pixel): a header that claims more is damaged, and
+// decoding it would write through an allocation that failed.
+bool fitsAnImage(const Header& header)
+{
+    return std::uint64_t{header.width} * 4 * header.height <=
+           static_cast<std::uint64_t>(std::numeric_limits<int>::max());
 }
 
 // What the picture generator writes; libpng hands these rows over untransformed.
@@ -113,7 +124,7 @@ class PngReader
 public:
     enum class Kind
     {
-        unreadable, // not there, or a PNG file damaged before its pixels
+        unreadable, // not there, or a PNG file damaged before its pixels or too large
         otherForm,  // a picture for the framework's loader
         generatorForm,
     };
@@ -138,7 +149,7 @@ public:
             return;
         png_set_read_fn(png, &in, readFromStream);
         png_set_sig_bytes(png, sizeof(signature));
-        if (readHeader(png, info, header))
+        if (readHeader(png, info, header) && fitsAnImage(header))
             kind = isGeneratorForm(header) ? Kind::generatorForm : Kind::otherForm;
     }
 

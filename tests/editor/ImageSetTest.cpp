@@ -261,6 +261,7 @@ TEST(ImageSet, DamagedFilesLeaveNullImagesAndAreNotDecodedAgainWhilePicturesAreS
         {PictureDamage::badChecksum, "Filmstrips/Knob_7_q2.png", "knobStrips 3 q2"},
         {PictureDamage::truncated, "Filmstrips/LED_Red.png", "ledRedImage"},
         {PictureDamage::badFilter, "Shadows/Slider_3_q1.png", "sliderShadowStrips 1 q1"},
+        {PictureDamage::oversized, "Filmstrips/Knob_2_q4.png", "knobStrips 1 q4"},
     };
 
     TemporaryFolder resources;

@@ -82,6 +82,36 @@ bool writeWithBadFilter(juce::MemoryOutputStream& out, const juce::MemoryBlock& 
     }
     return true;
 }
+
+// The file's header claiming the largest picture the format's reader accepts,
+// followed by image data that holds its first rows and then ends.
+bool writeOversized(juce::MemoryOutputStream& out, const juce::MemoryBlock& file,
+                    const std::vector<Chunk>& chunks)
+{
+    if (chunks.empty() || chunks.front().type != "IHDR" || chunks.front().data.getSize() != 13)
+        return false;
+    constexpr int side = 1000000;
+    auto header = chunks.front().data;
+    auto* fields = static_cast<juce::uint8*>(header.getData());
+    for (const int at : {0, 4})
+        for (int b = 0; b < 4; ++b)
+            fields[at + b] = static_cast<juce::uint8>(side >> (24 - 8 * b));
+    const std::size_t samplesPerPixel = fields[9] == 6 ? 4 : 3; // RGBA or RGB, 8 bits
+
+    juce::MemoryBlock compressed;
+    {
+        juce::MemoryOutputStream deflated(compressed, false);
+        juce::GZIPCompressorOutputStream deflater(deflated);
+        const juce::MemoryBlock row(1 + samplesPerPixel * side, true); // filter "none", then black
+        for (int y = 0; y < 2; ++y)
+            deflater.write(row.getData(), row.getSize());
+    }
+
+    out.write(file.getData(), signatureSize);
+    write(out, "IHDR", header);
+    write(out, "IDAT", compressed);
+    return true;
+}
 } // namespace
 
 bool damagePicture(const juce::File& file, PictureDamage damage)
@@ -120,6 +150,10 @@ bool damagePicture(const juce::File& file, PictureDamage damage)
                 return false;
             break;
         }
+        case PictureDamage::oversized:
+            if (!writeOversized(out, original, chunks))
+                return false;
+            break;
     }
     out.flush();
     return file.replaceWithData(damaged.getData(), damaged.getSize());

@@ -11,6 +11,7 @@ enum class PictureDamage
     truncated,   // cut off halfway through its first image data chunk
     badFilter,   // a row filter number the format does not have, with every checksum right
     wrongSize,   // a sound picture, but of another pixel size than the one it replaces
+    oversized,   // a header claiming a picture far beyond any memory, its first rows there, the rest cut off
 };
 
 // Rewrites a PNG file damaged in the given way; false when it is no PNG file
