@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 
 // The constant curve tables behind the tube and transformer models, read with
 // linear interpolation. The data lives in CurveTables.cpp, written by
@@ -25,6 +27,18 @@ extern const std::array<float, 200> asymCurveNeg;
 extern const std::array<float, 200> ratioCurveA;
 extern const std::array<float, 200> ratioCurveB;
 extern const std::array<float, 200> ratioCurveC;
+
+// Linear interpolation in a 200-entry table at v >= 0; saturates at the last
+// entry. A NaN position reads the last entry too, never outside the table.
+inline double lookupCurve(const std::array<float, 200>& table, double v) noexcept
+{
+    const double i = std::trunc(v);
+    if (!(i < 199.0))
+        return table[199];
+    const auto index = static_cast<std::size_t>(i);
+    const double w = v - i;
+    return static_cast<double>(table[index]) * (1.0 - w) + static_cast<double>(table[index + 1]) * w;
+}
 
 // Entry i stands for the input x = -12 + i * 24 / 4096; entry 2048 is x = 0.
 extern const std::array<float, 4097> analogTube1Curve;

@@ -562,10 +562,14 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
             if (quotientLanes == 0)
                 ++midpointFrames;
         }
-        // When midpoints prevail, nearly every frame needs one: no branch.
+        // When midpoints prevail, nearly every frame needs one: no branch. A
+        // lane that takes the quotient is shaped at 0 instead, where every
+        // form is quick: beyond the fitted curves' range the form is the
+        // model itself, which a loud step would otherwise pay for in vain.
         if (midpointsMostly || quotientLanes != 3)
         {
-            const __m128 at = _mm_mul_ps(_mm_add_ps(previous, driven), _mm_set1_ps(0.5f));
+            const __m128 at =
+                _mm_andnot_ps(quotient, _mm_mul_ps(_mm_add_ps(previous, driven), _mm_set1_ps(0.5f)));
             shaped = select(quotient, shaped, midpoint.template evaluate<kind>(at));
         }
         previous = driven;

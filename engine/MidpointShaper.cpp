@@ -9,18 +9,6 @@ namespace
 {
 using ShortCurve = std::array<float, 200>;
 
-// A 200-entry table read at v >= 0 as the models read it, the last entry
-// holding from 199 on.
-double readCurve(const ShortCurve& table, double v) noexcept
-{
-    const double i = std::trunc(v);
-    if (!(i < 199.0))
-        return table[199];
-    const auto index = static_cast<std::size_t>(i);
-    const double w = v - i;
-    return static_cast<double>(table[index]) * (1.0 - w) + static_cast<double>(table[index + 1]) * w;
-}
-
 // The Langevin function coth z - 1/z to double precision: near zero, where
 // the difference cancels, by its series.
 [[maybe_unused]] double langevin(double z) noexcept
@@ -47,10 +35,10 @@ struct MidpointShaper::TableChain
 
     double corePosition(double v) const noexcept
     {
-        return first != nullptr ? std::abs(readCurve(*first, v)) * coreScale : v;
+        return first != nullptr ? std::abs(lookupCurve(*first, v)) * coreScale : v;
     }
 
-    double operator()(double v) const noexcept { return makeUp * readCurve(coreCurve, corePosition(v)); }
+    double operator()(double v) const noexcept { return makeUp * lookupCurve(coreCurve, corePosition(v)); }
 
     // Where the function bends, in order: at every entry of the first table
     // and wherever the core's position passes one of its entries.

@@ -27,18 +27,6 @@ double signOf(double v) noexcept
     return std::signbit(v) ? -1.0 : 1.0;
 }
 
-// Linear interpolation in a 200-entry table at v >= 0; saturates at the last
-// entry. A NaN position reads the last entry too, never outside the table.
-double lookupCurve(const ShortCurve& table, double v) noexcept
-{
-    const double i = std::trunc(v);
-    if (!(i < 199.0))
-        return table[199];
-    const auto index = static_cast<size_t>(i);
-    const double w = v - i;
-    return static_cast<double>(table[index]) * (1.0 - w) + static_cast<double>(table[index + 1]) * w;
-}
-
 double coreSaturation(double x) noexcept
 {
     return signOf(x) * lookupCurve(coreCurve, std::abs(x) * coreScale);
