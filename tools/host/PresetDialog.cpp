@@ -63,17 +63,24 @@ bool askToOverwrite(juce::String& error)
     }
 
     // The dialog enables its button only once it has heard of the name, a
-    // message after the typing.
-    for (int attempt = 0; attempt < 3; ++attempt)
+    // message after the typing: until then a click does nothing, and the
+    // user clicks again. Once the question shows, it takes every click.
+    const auto end = juce::Time::getMillisecondCounterHiRes() + attemptTimeoutMs;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
     {
-        waitWhileDispatching([] { return false; }, 300);
+        waitWhileDispatching([] { return false; }, 200);
+        if (!isPresetDialogShown(PresetDialog::save))
+        {
+            error = "the Save Preset dialog closed without asking whether to overwrite";
+            return false;
+        }
         if (!screen::click(0, x + width - 25, y + height - 24))
         {
             error = "cannot click the Save Preset dialog";
             return false;
         }
         if (waitWhileDispatching([] { return screen::isWindowShown(overwriteQuestionTitle.toStdString()); },
-                                 attemptTimeoutMs / 3))
+                                 800))
             return true;
     }
     error = "the question whether to overwrite the preset did not show";
