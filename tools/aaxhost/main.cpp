@@ -226,7 +226,8 @@ int run(const Options& options)
     if (options.closeWithDialog)
     {
         module.reset();
-        dialogClosed = host::reportNothingLeft(*options.closeWithDialog, "removed the plug-in") && dialogClosed;
+        dialogClosed =
+            host::reportNothingLeft(*options.closeWithDialog, "removed the plug-in") && dialogClosed;
     }
     return dialogClosed ? 0 : 4;
 }

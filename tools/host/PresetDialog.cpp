@@ -202,7 +202,8 @@ bool openPresetDialog(const std::function<bool(juce::Point<int>)>& clickWindow, 
             error = "cannot write " + preset.getFullPathName();
             return false;
         }
-        return openPresetDialog(clickWindow, width, height, PresetDialog::save, error) && askToOverwrite(error);
+        return openPresetDialog(clickWindow, width, height, PresetDialog::save, error) &&
+               askToOverwrite(error);
     }
 
     const auto button = dialog == PresetDialog::save ? design::taskbarSaveSlot : design::taskbarMenuSlot;
