@@ -1,5 +1,7 @@
 #include "editor/FileDialog.h"
 
+#include <vector>
+
 namespace grelvane
 {
 namespace
@@ -12,6 +14,8 @@ public:
         , chooser(options.title, options.initialLocation, options.pattern, true, false, nullptr)
     {
     }
+
+    ~SystemFileDialog() override { closeQuestions(); }
 
     void launch(std::function<void(const juce::File&)> onComplete) override
     {
@@ -28,13 +32,48 @@ public:
         }
 
         // The chooser drops its callback before calling it.
+        const auto* before = juce::Component::getCurrentlyModalComponent();
         chooser.launchAsync(flags, [onComplete = std::move(onComplete)](const juce::FileChooser& done)
                             { onComplete(done.getResults().getFirst()); });
+
+        // Where the system has no dialog, the framework shows its own window,
+        // modal from here on.
+        if (auto* front = juce::Component::getCurrentlyModalComponent();
+            front != before && dynamic_cast<juce::FileChooserDialogBox*>(front) != nullptr)
+            window = front;
     }
 
 private:
+    // The framework's dialog window asks its questions (whether to overwrite a
+    // file, a new folder's name, why that failed) in modal windows of their
+    // own and leaves them open when it goes: a question would outlive the
+    // plug-in's window, and even the plug-in. Each opened while the dialog was
+    // in front, so they are the modal windows in front of it. The framework
+    // deletes such a window once it is dismissed; deleted here at once, before
+    // anything of the plug-in can go, it ends unanswered, and its answer would
+    // have gone to the dialog window anyway, which goes next: nothing is chosen.
+    void closeQuestions()
+    {
+        if (window == nullptr || !window->isCurrentlyModal(false))
+            return;
+
+        std::vector<juce::Component::SafePointer<juce::AlertWindow>> questions;
+        for (int i = 0;; ++i)
+        {
+            auto* modal = juce::Component::getCurrentlyModalComponent(i);
+            if (modal == nullptr || modal == window)
+                break;
+            if (auto* question = dynamic_cast<juce::AlertWindow*>(modal))
+                questions.emplace_back(question);
+        }
+
+        for (auto& question : questions)
+            question.deleteAndZero();
+    }
+
     FileDialogOptions options;
     juce::FileChooser chooser;
+    juce::Component::SafePointer<juce::Component> window;
 };
 } // namespace
 

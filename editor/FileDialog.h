@@ -26,9 +26,9 @@ struct FileDialogOptions
 
 // One file dialog. launch shows it and returns at once; onComplete then runs
 // once, on the message thread, with the chosen file or File() when the user
-// cancelled. Deleting a dialog that is still open closes it, and onComplete
-// then never runs: whoever shows a dialog owns it until it completes, so that
-// the dialog cannot outlive what it was shown for.
+// cancelled. Deleting a dialog that is still open closes it, with any question
+// it is asking, and onComplete then never runs: whoever shows a dialog owns it
+// until it completes, so that the dialog cannot outlive what it was shown for.
 class FileDialog
 {
 public:

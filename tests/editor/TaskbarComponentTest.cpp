@@ -788,4 +788,59 @@ TEST_F(TaskbarTest, ClosingTheBarClosesItsOpenSystemDialogUnanswered)
         EXPECT_FALSE(folder.getChildFile("Typed.grv").exists());
     }
 }
+
+// Windows of a type on the desktop, shown or not.
+template <typename Type>
+int countOnDesktop()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    int count = 0;
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        count += dynamic_cast<Type*>(desktop.getComponent(i)) != nullptr ? 1 : 0;
+    return count;
+}
+
+// The framework's dialog asks in windows of its own: whether to overwrite the
+// file chosen, and a new folder's name. Closing the bar while one asks takes
+// the question along with the dialog, at once, and nothing is written.
+TEST_F(TaskbarTest, ClosingTheBarClosesTheQuestionItsSystemDialogAsks)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    for (const juce::String button : {"Save", "New Folder"})
+    {
+        SCOPED_TRACE(button);
+        bar = makeBar();
+        bar->setFileDialogFactory(grelvane::makeSystemFileDialog);
+        const auto existing = folder.getChildFile("Existing.grv");
+        bar->getPresetManager().saveToFile(existing);
+        ASSERT_TRUE(existing.existsAsFile());
+        const auto kept = existing.loadFileAsString();
+        changeEveryParameter(processor);
+        const auto before = allPlainValues(processor);
+
+        bar->getSaveButton().triggerClick();
+        juce::FileChooserDialogBox* window = nullptr;
+        ASSERT_TRUE(runMessageLoopUntil(
+            [&] { return (window = findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; }));
+        auto* browser = findChild<juce::FileBrowserComponent>(*window, [](auto&) { return true; });
+        auto* pressed = findChild<juce::TextButton>(*window, [&button](juce::TextButton& b)
+                                                    { return b.getButtonText() == button; });
+        ASSERT_NE(browser, nullptr);
+        ASSERT_NE(pressed, nullptr);
+        browser->setFileName(existing.getFileName());
+        pressed->triggerClick();
+        ASSERT_TRUE(runMessageLoopUntil([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
+
+        bar.reset();
+        EXPECT_EQ(countOnDesktop<juce::AlertWindow>(), 0) << "the question outlived its dialog";
+        EXPECT_EQ(countOnDesktop<juce::FileChooserDialogBox>(), 0);
+        runMessageLoopFor(50);
+        EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_EQ(existing.loadFileAsString(), kept);
+        EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
+        EXPECT_EQ(allPlainValues(processor), before);
+    }
+}
 } // namespace

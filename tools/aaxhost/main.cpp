@@ -38,14 +38,17 @@ constexpr const char* usage = R"(usage: grelvane_aax_host <plugin.aaxplugin> [op
   --save-state FILE      save the plug-in's chunks to FILE at the end
   --screenshot FILE.png  show the editor in a window and save what the screen
                          shows of it (needs an X display)
-  --close-with-dialog save|load
+  --close-with-dialog save|load|overwrite
                          at the end, show the editor in a window (needs an X
                          display), open its Save Preset or Load Preset dialog
-                         there, close the window with the dialog still open and
+                         there (overwrite: Save Preset, told to save over a
+                         preset file that exists, asking whether to overwrite
+                         it), close the window with the dialog still open and
                          remove the plug-in, as a user who closes the session does
 
 Prints the latency, the output's peak and the number of parameters. Exits with
-4 when a dialog stayed open after its window closed.
+4 when a window of the plug-in (a dialog or its question) stayed open after the
+plug-in's window closed, or the preset file asked about was overwritten.
 )";
 
 struct Options : host::CommonOptions
@@ -73,7 +76,7 @@ Options parse(const juce::StringArray& args)
         {
             options.closeWithDialog = host::presetDialogFromName(arguments.value());
             if (!options.closeWithDialog)
-                fail("--close-with-dialog takes save or load");
+                fail("--close-with-dialog takes save, load or overwrite");
         }
         else
             arguments.unknown();
@@ -94,7 +97,7 @@ void printParameters(const AaxInstance& instance)
 }
 
 // Opens the dialog in the editor's window and closes the window; true when
-// the dialog closed with it.
+// nothing of the dialog was left.
 bool closeWindowWithDialogOpen(AaxInstance& instance, host::PresetDialog dialog)
 {
     juce::String message;
@@ -113,14 +116,12 @@ bool closeWindowWithDialogOpen(AaxInstance& instance, host::PresetDialog dialog)
     { return host::screen::click(window->nativeWindow(), p.x, p.y); };
     if (!host::openPresetDialog(click, width, height, dialog, message))
         fail(message);
-    std::cout << "opened the " << host::titleOf(dialog) << " dialog\n";
+    std::cout << "opened the " << host::titleOf(dialog) << " dialog"
+              << (dialog == host::PresetDialog::overwrite ? " and its question whether to overwrite" : "")
+              << '\n';
 
     window.reset();
-    const bool closed =
-        host::waitWhileDispatching([dialog] { return !host::isPresetDialogShown(dialog); }, 10000);
-    std::cout << "closed the window: " << (closed ? "the dialog closed with it" : "the dialog is STILL OPEN")
-              << '\n';
-    return closed;
+    return host::reportNothingLeft(dialog, "closed the window");
 }
 
 int run(const Options& options)
@@ -225,7 +226,8 @@ int run(const Options& options)
     if (options.closeWithDialog)
     {
         module.reset();
-        std::cout << "removed the plug-in\n";
+        dialogClosed =
+            host::reportNothingLeft(*options.closeWithDialog, "removed the plug-in") && dialogClosed;
     }
     return dialogClosed ? 0 : 4;
 }

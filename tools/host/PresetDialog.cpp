@@ -1,12 +1,14 @@
 #include "tools/host/PresetDialog.h"
 
 #include "editor/DesignLayout.h"
+#include "presets/PresetManager.h"
 #include "tools/host/EditorWindow.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/ScreenAccess.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <iostream>
 #include <vector>
 
 namespace grelvane::host
@@ -27,6 +29,63 @@ juce::Point<int> buttonCentre(design::TaskbarSlot slot, int width, int height)
 // builds on a busy machine; each wait ends as soon as its step is done.
 constexpr int attemptTimeoutMs = 15000;
 
+// The preset file the overwrite case saves over, in the folder the dialog
+// opens in, and what it holds: no preset, so that nothing could load it.
+juce::File existingPreset()
+{
+    return juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+        .getChildFile(presetFolderName)
+        .getChildFile("existing" + presetFileExtension);
+}
+const juce::String existingPresetText{"a preset the user keeps"};
+
+// The title of the framework's question before it overwrites a file.
+const juce::String overwriteQuestionTitle{"File already exists"};
+
+// In the open Save Preset dialog, types the name of the existing preset and
+// presses Save. The framework's dialog window places its file name box and
+// its action button at fixed distances from its lower edge (its content
+// inside a one-pixel border, the buttons' row 46 pixels high, the name box
+// 22 pixels high, 5 above the buttons' row).
+bool askToOverwrite(juce::String& error)
+{
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!screen::findShownWindow(titleOf(PresetDialog::save).toStdString(), x, y, width, height))
+    {
+        error = "the Save Preset dialog is not shown";
+        return false;
+    }
+    if (!screen::click(0, x + width / 2, y + height - 63) ||
+        !screen::typeText(existingPreset().getFileName().toStdString()))
+    {
+        error = "cannot type into the Save Preset dialog";
+        return false;
+    }
+
+    // The dialog enables its button only once it has heard of the name, a
+    // message after the typing: until then a click does nothing, and the
+    // user clicks again. Once the question shows, it takes every click.
+    const auto end = juce::Time::getMillisecondCounterHiRes() + attemptTimeoutMs;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        waitWhileDispatching([] { return false; }, 200);
+        if (!isPresetDialogShown(PresetDialog::save))
+        {
+            error = "the Save Preset dialog closed without asking whether to overwrite";
+            return false;
+        }
+        if (!screen::click(0, x + width - 25, y + height - 24))
+        {
+            error = "cannot click the Save Preset dialog";
+            return false;
+        }
+        if (waitWhileDispatching([] { return screen::isWindowShown(overwriteQuestionTitle.toStdString()); },
+                                 800))
+            return true;
+    }
+    error = "the question whether to overwrite the preset did not show";
+    return false;
+}
 } // namespace
 
 std::optional<juce::Point<int>> optionsMenuItem(const juce::Image& shown, int section, float within)
@@ -68,12 +127,14 @@ std::optional<PresetDialog> presetDialogFromName(const juce::String& name)
         return PresetDialog::save;
     if (name == "load")
         return PresetDialog::load;
+    if (name == "overwrite")
+        return PresetDialog::overwrite;
     return {};
 }
 
 juce::String titleOf(PresetDialog dialog)
 {
-    return dialog == PresetDialog::save ? "Save Preset" : "Load Preset";
+    return dialog == PresetDialog::load ? "Load Preset" : "Save Preset";
 }
 
 bool waitWhileDispatching(const std::function<bool()>& done, int timeoutMs)
@@ -94,6 +155,31 @@ bool isPresetDialogShown(PresetDialog dialog)
     return screen::isWindowShown(titleOf(dialog).toStdString());
 }
 
+bool reportNothingLeft(PresetDialog dialog, const juce::String& after)
+{
+    std::vector<std::string> shown;
+    const bool closed = waitWhileDispatching(
+        [&]
+        {
+            shown = screen::shownWindowsOfThisProcess();
+            return shown.empty();
+        },
+        10000);
+
+    std::cout << after << ": ";
+    if (closed)
+        std::cout << "no window of the plug-in is left\n";
+    for (const auto& title : shown)
+        std::cout << "a window is STILL OPEN: \"" << title << "\"\n";
+
+    if (dialog != PresetDialog::overwrite)
+        return closed;
+    const bool kept = existingPreset().loadFileAsString() == existingPresetText;
+    if (!kept)
+        std::cout << "the preset file was OVERWRITTEN\n";
+    return closed && kept;
+}
+
 bool showsTheEditor(const juce::Image& shown, int width, int height)
 {
     if (!shown.isValid() || shown.getWidth() != width || shown.getHeight() != height)
@@ -108,6 +194,18 @@ bool showsTheEditor(const juce::Image& shown, int width, int height)
 bool openPresetDialog(const std::function<bool(juce::Point<int>)>& clickWindow, int width, int height,
                       PresetDialog dialog, juce::String& error)
 {
+    if (dialog == PresetDialog::overwrite)
+    {
+        const auto preset = existingPreset();
+        if (!preset.getParentDirectory().createDirectory() || !preset.replaceWithText(existingPresetText))
+        {
+            error = "cannot write " + preset.getFullPathName();
+            return false;
+        }
+        return openPresetDialog(clickWindow, width, height, PresetDialog::save, error) &&
+               askToOverwrite(error);
+    }
+
     const auto button = dialog == PresetDialog::save ? design::taskbarSaveSlot : design::taskbarMenuSlot;
 
     // On a busy machine the framework's menu now and then loses a click made

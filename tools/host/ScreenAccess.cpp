@@ -1,10 +1,15 @@
 #include "tools/host/ScreenAccess.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <memory>
 
 namespace grelvane::host::screen
@@ -81,34 +86,88 @@ bool captureArea(Display* d, int x, int y, int width, int height, Pixels& result
     return true;
 }
 
-// A viewable window with that title at or below window.
-bool findShownWindow(Display* d, Window window, const std::string& title, int depth)
+std::string titleOf(Display* d, Window window)
+{
+    XTextProperty name{};
+    if (XGetWMName(d, window, &name) == 0 || name.value == nullptr)
+        return {};
+    std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
+    XFree(name.value);
+    return text;
+}
+
+// The process that made a window, as its _NET_WM_PID says; 0 when it says nothing.
+unsigned long processOf(Display* d, Window window)
+{
+    const Atom property = XInternAtom(d, "_NET_WM_PID", True);
+    if (property == None)
+        return 0;
+
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    unsigned long pid = 0;
+    if (XGetWindowProperty(d, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &count, &remaining,
+                           &data) == Success &&
+        data != nullptr)
+    {
+        if (type == XA_CARDINAL && format == 32 && count == 1)
+            pid = *reinterpret_cast<unsigned long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+// Visits every viewable window at or below window, depth levels deep, until
+// visit returns true; returns the window it stopped at, else 0.
+template <typename Visit>
+Window findViewable(Display* d, Window window, int depth, const Visit& visit)
 {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(d, window, &attributes) == 0 || attributes.map_state != IsViewable)
-        return false;
-
-    XTextProperty name{};
-    if (XGetWMName(d, window, &name) != 0 && name.value != nullptr)
-    {
-        const std::string text(reinterpret_cast<const char*>(name.value), name.nitems);
-        XFree(name.value);
-        if (text == title)
-            return true;
-    }
+        return 0;
+    if (visit(window))
+        return window;
 
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (depth == 0 || XQueryTree(d, window, &root, &parent, &children, &count) == 0)
-        return false;
+        return 0;
 
-    bool found = false;
-    for (unsigned int i = 0; i < count && !found; ++i)
-        found = findShownWindow(d, children[i], title, depth - 1);
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+        found = findViewable(d, children[i], depth - 1, visit);
     if (children != nullptr)
         XFree(children);
     return found;
+}
+
+// A window manager puts each top-level window into a frame of its own: a few
+// levels below the root are enough.
+constexpr int topLevelDepth = 3;
+
+Window findTitled(Display* d, const std::string& title)
+{
+    return findViewable(d, DefaultRootWindow(d), topLevelDepth,
+                        [&](Window w) { return titleOf(d, w) == title; });
+}
+
+// Presses and releases one key, with Shift held when asked.
+bool typeKey(Display* d, KeySym symbol, bool shifted)
+{
+    const auto key = XKeysymToKeycode(d, symbol);
+    const auto shift = XKeysymToKeycode(d, XK_Shift_L);
+    if (key == 0 || (shifted && shift == 0))
+        return false;
+    if (shifted)
+        XTestFakeKeyEvent(d, shift, True, CurrentTime);
+    XTestFakeKeyEvent(d, key, True, CurrentTime);
+    XTestFakeKeyEvent(d, key, False, CurrentTime);
+    if (shifted)
+        XTestFakeKeyEvent(d, shift, False, CurrentTime);
+    return true;
 }
 
 std::atomic<int> numErrors{0};
@@ -189,9 +248,60 @@ bool drag(unsigned long window, int fromX, int fromY, int toX, int toY)
 bool isWindowShown(const std::string& title)
 {
     const auto d = openDisplay();
-    // A window manager puts each top-level window into a frame of its own: a
-    // few levels below the root are enough.
-    return d != nullptr && findShownWindow(d.get(), DefaultRootWindow(d.get()), title, 3);
+    return d != nullptr && findTitled(d.get(), title) != 0;
+}
+
+bool findShownWindow(const std::string& title, int& x, int& y, int& width, int& height)
+{
+    const auto d = openDisplay();
+    if (d == nullptr)
+        return false;
+    const auto window = findTitled(d.get(), title);
+    return window != 0 && placeOnRoot(d.get(), window, x, y, width, height);
+}
+
+std::vector<std::string> shownWindowsOfThisProcess()
+{
+    std::vector<std::string> titles;
+    const auto d = openDisplay();
+    if (d == nullptr)
+        return titles;
+
+    const auto self = static_cast<unsigned long>(getpid());
+    findViewable(d.get(), DefaultRootWindow(d.get()), topLevelDepth,
+                 [&](Window w)
+                 {
+                     if (processOf(d.get(), w) == self)
+                         titles.push_back(titleOf(d.get(), w));
+                     return false;
+                 });
+    return titles;
+}
+
+bool typeText(const std::string& text)
+{
+    const auto d = openDisplay();
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (d == nullptr || !XTestQueryExtension(d.get(), &eventBase, &errorBase, &major, &minor))
+        return false;
+
+    for (const char c : text)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        KeySym symbol = NoSymbol;
+        if (std::isalnum(u) != 0)
+            symbol = XStringToKeysym(std::string(1, static_cast<char>(std::tolower(u))).c_str());
+        else if (c == '.')
+            symbol = XK_period;
+        else if (c == '-')
+            symbol = XK_minus;
+        else if (c == ' ')
+            symbol = XK_space;
+        if (symbol == NoSymbol || !typeKey(d.get(), symbol, std::isupper(u) != 0))
+            return false;
+    }
+    XSync(d.get(), False);
+    return true;
 }
 
 bool childSize(unsigned long window, int& width, int& height)

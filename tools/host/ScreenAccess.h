@@ -41,6 +41,19 @@ bool click(unsigned long window, int x, int y);
 // library made it (a plug-in's dialogs are windows of their own).
 bool isWindowShown(const std::string& title);
 
+// Where a window with this title shows on the screen: its area on the root
+// window. False while none shows.
+bool findShownWindow(const std::string& title, int& x, int& y, int& width, int& height);
+
+// The titles of the windows of this process that show on the screen, by the
+// process number each window of the framework carries: a host's own and those
+// of any plug-in it has loaded alike.
+std::vector<std::string> shownWindowsOfThisProcess();
+
+// Types text on the keyboard as the user does, into whichever window has the
+// keyboard focus: letters, digits and the characters . - and space.
+bool typeText(const std::string& text);
+
 // A drag of the user's mouse with its left button held, from one point of a
 // window to another in one move, made through the X server as click() does.
 bool drag(unsigned long window, int fromX, int fromY, int toX, int toY);

@@ -39,12 +39,14 @@ constexpr const char* usage = R"(usage: grelvane_host <plugin.vst3> [options]
                          the same after asking the editor for that size
   --editor-seconds S     how long the signal plays with the editor open before
                          the first screenshot (2)
-  --close-with-dialog save|load
+  --close-with-dialog save|load|overwrite
                          at the end, open the plug-in's editor in a window (needs
                          an X display), open its Save Preset or Load Preset
-                         dialog there, close the window with the dialog still
-                         open and remove the plug-in, as a user who closes the
-                         session does
+                         dialog there (overwrite: Save Preset, told to save over
+                         a preset file that exists, asking whether to overwrite
+                         it), close the window with the dialog still open and
+                         remove the plug-in, as a user who closes the session
+                         does
 
 The plug-in is driven the way a careless host drives it, from an audio thread
 of the host's, when any of these is given:
@@ -63,7 +65,8 @@ Prints the latency, the output's peak and the number of parameters, and for a
 session driven from the audio thread what it did. Exits with 2 when the output
 holds a NaN or an infinity (but in the call with the NaN input), with 3 when
 allocations were counted after the plug-in's first call on the audio thread and
-with 4 when a dialog stayed open after its window closed.
+with 4 when a window of the plug-in (a dialog or its question) stayed open after
+the plug-in's window closed, or the preset file asked about was overwritten.
 )";
 
 struct Options : CommonOptions
@@ -114,7 +117,7 @@ Options parse(const juce::StringArray& args)
         {
             options.closeWithDialog = presetDialogFromName(arguments.value());
             if (!options.closeWithDialog)
-                fail("--close-with-dialog takes save or load");
+                fail("--close-with-dialog takes save, load or overwrite");
         }
         else if (arg == "--hostile")
             options.hostile = true;
@@ -227,7 +230,7 @@ int runFromAudioThread(HostedPlugin& plugin, juce::AudioBuffer<float>& audio, co
 }
 
 // Opens the dialog in the plug-in's window and closes the window; true when
-// the dialog closed with it.
+// nothing of the dialog was left.
 bool closeWindowWithDialogOpen(HostedPlugin& plugin, PresetDialog dialog)
 {
     juce::String error;
@@ -240,13 +243,11 @@ bool closeWindowWithDialogOpen(HostedPlugin& plugin, PresetDialog dialog)
         fail("the editor did not show");
     if (!openPresetDialog([&](juce::Point<int> p) { return window->click(p); }, width, height, dialog, error))
         fail(error);
-    std::cout << "opened the " << titleOf(dialog) << " dialog\n";
+    std::cout << "opened the " << titleOf(dialog) << " dialog"
+              << (dialog == PresetDialog::overwrite ? " and its question whether to overwrite" : "") << '\n';
 
     window.reset();
-    const bool closed = waitWhileDispatching([dialog] { return !isPresetDialogShown(dialog); }, 10000);
-    std::cout << "closed the window: " << (closed ? "the dialog closed with it" : "the dialog is STILL OPEN")
-              << '\n';
-    return closed;
+    return reportNothingLeft(dialog, "closed the window");
 }
 
 int run(const Options& options)
@@ -340,10 +341,10 @@ int run(const Options& options)
 
     if (options.closeWithDialog)
     {
-        const bool closed = closeWindowWithDialogOpen(*plugin, *options.closeWithDialog);
+        bool clean = closeWindowWithDialogOpen(*plugin, *options.closeWithDialog);
         plugin.reset();
-        std::cout << "removed the plug-in\n";
-        if (!closed && status == 0)
+        clean = reportNothingLeft(*options.closeWithDialog, "removed the plug-in") && clean;
+        if (!clean && status == 0)
             status = 4;
     }
 
