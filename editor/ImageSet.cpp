@@ -130,7 +130,8 @@ public:
                      {
                          auto& d = decodes[i];
                          d.image = grelvane::decodePicture(d.file, memory);
-                         d.exists = d.image.isValid() || d.file.existsAsFile();
+                         // Anything but a regular file counts as missing.
+                         d.exists = d.image.isValid() || grelvane::isRegularFile(d.file);
                      });
 
         for (const auto& d : decodes)

@@ -31,6 +31,7 @@ struct ImageSet
     // Reads the whole set from the resources folder, unless a load has already
     // been attempted. A file that is missing or cannot be decoded leaves a null
     // image; the set counts as loaded all the same, so nothing is retried.
+    // Anything but a regular file in a picture's place counts as missing.
     void loadFromFolder(const juce::File& folder);
 
     juce::Image baseImage;

@@ -10,10 +10,21 @@ namespace grelvane
 // PNG, not interlaced) are read row by row straight into the image; any other
 // file goes to the framework's loader. A damaged or truncated file gives a
 // null image. The pixels the decoder writes itself are made by the given type.
+//
+// Only a regular file is read: anything else in its place (a FIFO, a device,
+// a folder) gives a null image at once, as a missing file does.
 juce::Image decodePicture(const juce::File& file, const juce::ImageType& type = juce::NativeImageType());
+
+// The same from a stream, from its current position; any other form than our
+// own goes to the framework's loader from that position again.
+juce::Image decodePicture(juce::InputStream& in, const juce::ImageType& type = juce::NativeImageType());
 
 // The bytes that decodePicture takes of a grelvane::PictureMemory for the file:
 // none when the framework's loader decodes it or it is unreadable. Reads only
 // the file's header.
 std::size_t decodedPictureBytes(const juce::File& file);
+
+// Whether there is a regular file at that place (a symbolic link to one
+// counts); never waits, whatever is there.
+bool isRegularFile(const juce::File& file);
 } // namespace grelvane

@@ -245,6 +245,45 @@ TEST(ImageSet, MissingOrUnreadableFilesLeaveNullImagesAndCountAsLoaded)
     }
 }
 
+// Only regular files are read. A FIFO in a picture's place (a reader that
+// opened it as a file would wait for a writer for ever, holding every later
+// load) or a folder counts as a missing file: the rest of the set loads at
+// once, and a later set, while pictures are shared, reads a file put there
+// meanwhile. A link to a picture file is read as the file.
+TEST(ImageSet, AnythingButARegularFileInAPicturesPlaceCountsAsMissing)
+{
+    TemporaryFolder resources;
+    writePictureSet(resources.folder);
+    const auto fifo = resources.folder.getChildFile("Filmstrips/Knob_8_q1.png");
+    const auto folder = resources.folder.getChildFile("Shadows/Slider_2_q3.png");
+    const auto link = resources.folder.getChildFile("Filmstrips/LED_Red.png");
+    const auto linked = resources.folder.getChildFile("LED_Red_Original.png");
+
+    ASSERT_TRUE(link.moveFileTo(linked));
+    ASSERT_TRUE(linked.createSymbolicLink(link, true));
+    ASSERT_TRUE(folder.deleteFile() && folder.createDirectory());
+    PictureFifo fifoPicture(fifo, 10000);
+    ASSERT_TRUE(fifoPicture.made());
+
+    auto first = std::make_unique<ImageSet>();
+    first->loadFromFolder(resources.folder);
+    EXPECT_FALSE(fifoPicture.stopGuard()) << "the load waited in the FIFO for a writer";
+    forEachImage(
+        *first,
+        [&](const juce::String& member, const juce::Image& image) {
+            EXPECT_EQ(image.isNull(), member == "knobStrips 4 q1" || member == "sliderShadowStrips 3 q3")
+                << member;
+        });
+    EXPECT_EQ(first->ledRedImage.getPixelAt(0, 0), ledUnlit);
+
+    ASSERT_TRUE(fifo.deleteFile() && folder.deleteRecursively());
+    writePictureSet(resources.folder);
+    ImageSet second;
+    second.loadFromFolder(resources.folder);
+    EXPECT_EQ(second.knobStrips[4][0].getPixelAt(0, 0), frameColour(picture::knob(4), 0));
+    EXPECT_TRUE(second.sliderShadowStrips[3][2].isValid());
+}
+
 // A damaged file decodes as a null image and the rest of the set as ever.
 // Sets loaded while pictures are shared take such a file as failed without
 // decoding it again (repaired meanwhile, it still gives nothing); once no set

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace grelvane::test
 {
 namespace
@@ -191,5 +195,53 @@ bool deleteUnreadableKnobPictures(const juce::File& resources)
                            return picture.damage == PictureDamage::wrongSize ||
                                   filmstrips.getChildFile(picture.name).deleteFile();
                        });
+}
+
+PictureFifo::PictureFifo(const juce::File& fifo, int patienceMilliseconds)
+    : file(fifo)
+{
+    file.deleteFile();
+    isMade = mkfifo(file.getFullPathName().toRawUTF8(), 0644) == 0;
+    if (!isMade)
+        return;
+    guard = std::thread(
+        [this, patienceMilliseconds]
+        {
+            std::unique_lock lock(mutex);
+            const auto stopped = [this] { return stopping; };
+            if (wake.wait_for(lock, std::chrono::milliseconds(patienceMilliseconds), stopped))
+                return;
+            while (!stopping)
+            {
+                // Opening for writing succeeds only while someone has it open
+                // for reading, and lets a reader that waits in open() go on.
+                const int fd = open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                {
+                    freedAReader = true;
+                    close(fd);
+                }
+                wake.wait_for(lock, std::chrono::milliseconds(10), stopped);
+            }
+        });
+}
+
+PictureFifo::~PictureFifo()
+{
+    stopGuard();
+    if (isMade)
+        file.deleteFile();
+}
+
+bool PictureFifo::stopGuard()
+{
+    {
+        const std::scoped_lock lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (guard.joinable())
+        guard.join();
+    return freedAReader;
 }
 } // namespace grelvane::test

@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace grelvane::test
 {
 // How a picture file of an install gets damaged.
@@ -25,4 +30,33 @@ bool damageKnobPictures(const juce::File& resources);
 // Deletes the knob quarters damagePicture left unreadable (all but the one of
 // the wrong size), so that a window can be seen without them.
 bool deleteUnreadableKnobPictures(const juce::File& resources);
+
+// A FIFO in place of a picture file. A reader that opens it as a file would
+// wait in open() for a writer for ever: once the patience given is over, a
+// guard thread plays the writer (opens it and closes it again at once) as
+// often as a reader waits there, so that a test of such a reader fails
+// instead of hanging. Removed again with this object.
+class PictureFifo
+{
+public:
+    PictureFifo(const juce::File& file, int patienceMilliseconds);
+    ~PictureFifo();
+
+    PictureFifo(const PictureFifo&) = delete;
+    PictureFifo& operator=(const PictureFifo&) = delete;
+
+    bool made() const { return isMade; }
+
+    // Ends the guard; true when it had to let a waiting reader go.
+    bool stopGuard();
+
+private:
+    const juce::File file;
+    bool isMade = false;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::atomic<bool> freedAReader{false};
+    std::thread guard;
+};
 } // namespace grelvane::test
