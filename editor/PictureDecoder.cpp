@@ -125,11 +125,13 @@ bool readHeader(png_structp png, png_infop info, Header& header)
 
 // The framework's images reach their pixels through int offsets (and its
 // loader takes four bytes a pixel): a header that claims more is damaged, and
-// decoding it would write through an allocation that failed.
-bool fitsAnImage(const Header& header)
+// decoding it would write through an allocation that failed. So is one that
+// claims more pixels than its caller can use: a small file of a huge picture
+// would cost a great deal of memory and time to decode.
+bool fitsAnImage(const Header& header, std::uint64_t maxPixels)
 {
-    return std::uint64_t{header.width} * 4 * header.height <=
-           static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    const auto pixels = std::uint64_t{header.width} * header.height;
+    return pixels * 4 <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) && pixels <= maxPixels;
 }
 
 // What the picture generator writes; libpng hands these rows over untransformed.
@@ -198,7 +200,7 @@ public:
         generatorForm,
     };
 
-    explicit PngReader(juce::InputStream& in)
+    PngReader(juce::InputStream& in, std::uint64_t maxPixels)
     {
         png_byte signature[8];
         if (in.read(signature, sizeof(signature)) != static_cast<int>(sizeof(signature)) ||
@@ -214,7 +216,7 @@ public:
             return;
         png_set_read_fn(png, &in, readFromStream);
         png_set_sig_bytes(png, sizeof(signature));
-        if (readHeader(png, info, header) && fitsAnImage(header))
+        if (readHeader(png, info, header) && fitsAnImage(header, maxPixels))
             kind = isGeneratorForm(header) ? Kind::generatorForm : Kind::otherForm;
     }
 
@@ -260,11 +262,11 @@ namespace grelvane
 // The framework's loader decodes the whole picture into a buffer of its own,
 // then into a cleared image: twice the fresh memory per picture. Here the rows
 // pass through one row buffer into an image that is written once.
-juce::Image decodePicture(juce::InputStream& in, const juce::ImageType& type)
+juce::Image decodePicture(juce::InputStream& in, std::uint64_t maxPixels, const juce::ImageType& type)
 {
     const auto start = in.getPosition();
     {
-        PngReader reader(in);
+        PngReader reader(in, maxPixels);
         if (reader.kind == PngReader::Kind::unreadable)
             return {};
         if (reader.kind == PngReader::Kind::generatorForm)
@@ -272,26 +274,31 @@ juce::Image decodePicture(juce::InputStream& in, const juce::ImageType& type)
     }
     if (!in.setPosition(start))
         return {};
-    return juce::ImageFileFormat::loadFrom(in);
+    auto image = juce::ImageFileFormat::loadFrom(in);
+    // The size of a picture in another format than PNG is known only once decoded.
+    if (static_cast<std::uint64_t>(image.getWidth()) * static_cast<std::uint64_t>(image.getHeight()) >
+        maxPixels)
+        return {};
+    return image;
 }
 
-juce::Image decodePicture(const juce::File& file, const juce::ImageType& type)
+juce::Image decodePicture(const juce::File& file, std::uint64_t maxPixels, const juce::ImageType& type)
 {
     const auto stream = RegularFileStream::open(file);
     if (stream == nullptr)
         return {};
     juce::BufferedInputStream in(*stream, 1 << 16);
-    return decodePicture(in, type);
+    return decodePicture(in, maxPixels, type);
 }
 
-std::size_t decodedPictureBytes(const juce::File& file)
+std::size_t decodedPictureBytes(const juce::File& file, std::uint64_t maxPixels)
 {
     const auto stream = RegularFileStream::open(file);
     if (stream == nullptr)
         return 0;
     // The header is all that is read: a small buffer.
     juce::BufferedInputStream in(*stream, 256);
-    const PngReader reader(in);
+    const PngReader reader(in, maxPixels);
     return reader.kind == PngReader::Kind::generatorForm
                ? PictureMemory::bytesFor(reader.format(), reader.width(), reader.height())
                : 0;

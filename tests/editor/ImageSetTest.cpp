@@ -301,6 +301,7 @@ TEST(ImageSet, DamagedFilesLeaveNullImagesAndAreNotDecodedAgainWhilePicturesAreS
         {PictureDamage::truncated, "Filmstrips/LED_Red.png", "ledRedImage"},
         {PictureDamage::badFilter, "Shadows/Slider_3_q1.png", "sliderShadowStrips 1 q1"},
         {PictureDamage::oversized, "Filmstrips/Knob_2_q4.png", "knobStrips 1 q4"},
+        {PictureDamage::bomb, "Filmstrips/Knob_Tone_q1.png", "specialKnobStrips 1 q1"},
     };
 
     TemporaryFolder resources;
@@ -511,6 +512,51 @@ TEST(PictureDecoder, DecodesEveryFormAsTheFrameworkDoes)
     const auto ours = grelvane::decodePicture(file);
     ASSERT_TRUE(ours.isValid());
     EXPECT_TRUE(samePixels(ours, juce::ImageFileFormat::loadFrom(file)));
+}
+
+// A picture is read up to four times the pixels of its place in the largest
+// window, a strip's frames each at that place: twice the size each way, for a
+// display of double density. One claiming more counts as damaged (as the
+// bomb among the damaged files above), its header alone read.
+TEST(ImageSet, PicturesAreReadUpToFourTimesThePixelsOfTheirPlace)
+{
+    struct Case
+    {
+        const char* file;
+        const char* member;
+        int width, height;
+        bool read;
+    };
+    // The base picture's place is the window, knob 0's 75 x 69 units.
+    const Case cases[] = {
+        {"Grelvane_Base.png", "baseImage", 3840, 2160, true},
+        {"Filmstrips/Knob_1_q1.png", "knobStrips 0 q1", 32 * 150, 138, true},
+        {"Filmstrips/Knob_1_q2.png", "knobStrips 0 q2", 32 * 150, 139, false},
+    };
+
+    TemporaryFolder resources;
+    writePictureSet(resources.folder);
+    for (const auto& c : cases)
+    {
+        const auto picture = blackPng(c.width, c.height);
+        ASSERT_TRUE(
+            resources.folder.getChildFile(c.file).replaceWithData(picture.getData(), picture.getSize()));
+    }
+
+    ImageSet set;
+    set.loadFromFolder(resources.folder);
+    forEachImage(set,
+                 [&](const juce::String& member, const juce::Image& image)
+                 {
+                     const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                                 [&](const Case& k) { return member == k.member; });
+                     if (c == std::end(cases))
+                         EXPECT_TRUE(image.isValid()) << member;
+                     else if (c->read)
+                         EXPECT_EQ(image.getBounds(), juce::Rectangle<int>(c->width, c->height)) << member;
+                     else
+                         EXPECT_TRUE(image.isNull()) << member;
+                 });
 }
 
 // The processor finds its pictures beside its binary: these tests put a set

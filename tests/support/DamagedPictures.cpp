@@ -116,10 +116,150 @@ bool writeOversized(juce::MemoryOutputStream& out, const juce::MemoryBlock& file
     write(out, "IDAT", compressed);
     return true;
 }
+
+// Bits of a deflate stream, first bit in the lowest bit of a byte.
+class BitWriter
+{
+public:
+    explicit BitWriter(juce::MemoryOutputStream& destination)
+        : out(destination)
+    {
+    }
+
+    void bits(unsigned value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bit((value >> i) & 1u);
+    }
+
+    // A Huffman code goes out from its highest bit.
+    void code(unsigned value, int length)
+    {
+        for (int i = length - 1; i >= 0; --i)
+            bit((value >> i) & 1u);
+    }
+
+    void zeros(std::size_t count)
+    {
+        for (; count > 0 && used != 0; --count)
+            bit(0);
+        const juce::MemoryBlock whole(count / 8, true);
+        out.write(whole.getData(), whole.getSize());
+        bits(0, static_cast<int>(count % 8));
+    }
+
+    void flush()
+    {
+        if (used != 0)
+            out.writeByte(static_cast<char>(pending));
+        pending = 0;
+        used = 0;
+    }
+
+private:
+    void bit(unsigned b)
+    {
+        pending |= b << used;
+        if (++used == 8)
+            flush();
+    }
+
+    juce::MemoryOutputStream& out;
+    unsigned pending = 0;
+    int used = 0;
+};
+
+// A zlib stream of that many zero bytes: one literal, then matches of 258
+// bytes at distance 1 in one block whose codes make each match two zero bits.
+void writeZeros(juce::MemoryOutputStream& out, std::size_t count)
+{
+    out.writeByte(0x78); // deflate, 32 KB window
+    out.writeByte(0x01); // no dictionary; the header's check
+    BitWriter w(out);
+    w.bits(1, 1); // the last block
+    w.bits(2, 2); // of codes of its own
+    w.bits(286 - 257, 5);
+    w.bits(1 - 1, 5);
+    w.bits(18 - 4, 4);
+    // Lengths of the code length codes, in the format's order: 18 has 1 bit,
+    // 1 and 2 have 2.
+    for (const int symbol : {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1})
+        w.bits(symbol == 18 ? 1u : symbol == 1 || symbol == 2 ? 2u : 0u, 3);
+    const auto lengthOf = [&](int length) { w.code(length == 1 ? 2u : 3u, 2); };
+    const auto zeroLengths = [&](unsigned n)
+    {
+        w.code(0, 1);
+        w.bits(n - 11, 7);
+    };
+    // Literal/length code lengths: 0 -> 2, 256 (end) -> 2, 285 (258 bytes) -> 1;
+    // then the one distance code (distance 1) -> 1.
+    lengthOf(2);
+    zeroLengths(138);
+    zeroLengths(117);
+    lengthOf(2);
+    zeroLengths(28);
+    lengthOf(1);
+    lengthOf(1);
+
+    // Codes: 285 is 0, the literal 0 is 10, the end 11; the distance 0.
+    w.code(2, 2);
+    const auto matches = (count - 1) / 258;
+    w.zeros(2 * matches);
+    for (auto rest = (count - 1) % 258; rest > 0; --rest)
+        w.code(2, 2);
+    w.code(3, 2);
+    w.flush();
+
+    // Adler-32 of zeros: the sum stays 1, the sum of sums is the count.
+    out.writeIntBigEndian(static_cast<int>(((count % 65521) << 16) | 1));
+}
+
+// A PNG file of one picture: its header fields, then its compressed rows.
+void writePngFile(juce::MemoryOutputStream& out, int width, int height, int bitDepth, int colourType,
+                  const juce::MemoryBlock& compressedRows)
+{
+    juce::MemoryBlock header;
+    {
+        juce::MemoryOutputStream h(header, false);
+        h.writeIntBigEndian(width);
+        h.writeIntBigEndian(height);
+        // Then deflate, the one filter method, not interlaced.
+        for (const int field : {bitDepth, colourType, 0, 0, 0})
+            h.writeByte(static_cast<char>(field));
+    }
+    static const unsigned char signature[signatureSize] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.write(signature, sizeof(signature));
+    write(out, "IHDR", header);
+    write(out, "IDAT", compressedRows);
+    write(out, "IEND", {});
+}
+
 } // namespace
+
+juce::MemoryBlock blackPng(int width, int height)
+{
+    // Every row: the filter "none", then black samples: all zero bytes.
+    juce::MemoryBlock compressed;
+    {
+        juce::MemoryOutputStream deflated(compressed, false);
+        writeZeros(deflated, static_cast<std::size_t>(height) * (1 + 3 * static_cast<std::size_t>(width)));
+    }
+    juce::MemoryBlock file;
+    {
+        juce::MemoryOutputStream out(file, false);
+        writePngFile(out, width, height, 8, 2, compressed); // 8-bit RGB
+    }
+    return file;
+}
 
 bool damagePicture(const juce::File& file, PictureDamage damage)
 {
+    if (damage == PictureDamage::bomb)
+    {
+        const auto bomb = blackPng(16384, 16384);
+        return file.replaceWithData(bomb.getData(), bomb.getSize());
+    }
+
     juce::MemoryBlock original;
     std::vector<Chunk> chunks;
     if (!file.loadFileAsData(original) || !split(original, chunks))
@@ -158,6 +298,8 @@ bool damagePicture(const juce::File& file, PictureDamage damage)
             if (!writeOversized(out, original, chunks))
                 return false;
             break;
+        case PictureDamage::bomb:
+            return false; // made above
     }
     out.flush();
     return file.replaceWithData(damaged.getData(), damaged.getSize());
@@ -175,6 +317,7 @@ constexpr DamagedKnobPicture damagedKnobPictures[] = {
     {PictureDamage::truncated, "Knob_LowCut_q1.png"},
     {PictureDamage::badFilter, "Knob_HighCut_q4.png"},
     {PictureDamage::wrongSize, "Knob_Oversample_q3.png"},
+    {PictureDamage::bomb, "Knob_2_q1.png"},
 };
 } // namespace
 

@@ -17,7 +17,12 @@ enum class PictureDamage
     badFilter,   // a row filter number the format does not have, with every checksum right
     wrongSize,   // a sound picture, but of another pixel size than the one it replaces
     oversized,   // a header claiming a picture far beyond any memory, its first rows there, the rest cut off
+    bomb,        // a sound picture of 16384 x 16384 black pixels, under a megabyte (a gigabyte decoded)
 };
+
+// The PNG file of a black picture of that size, 8-bit RGB, made without
+// compressing its rows one by one: about width x height / 1000 bytes.
+juce::MemoryBlock blackPng(int width, int height);
 
 // Rewrites a PNG file damaged in the given way; false when it is no PNG file
 // this can take apart.
