@@ -234,6 +234,30 @@ void writePngFile(juce::MemoryOutputStream& out, int width, int height, int bitD
     write(out, "IEND", {});
 }
 
+// The picture as 16-bit RGBA, its rows unfiltered.
+bool writeSixteenBit(juce::MemoryOutputStream& out, const juce::MemoryBlock& file)
+{
+    const auto image = juce::ImageFileFormat::loadFrom(file.getData(), file.getSize());
+    if (!image.isValid())
+        return false;
+    juce::MemoryBlock compressed;
+    {
+        juce::MemoryOutputStream deflated(compressed, false);
+        juce::GZIPCompressorOutputStream deflater(deflated);
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            deflater.writeByte(0);
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt(x, y);
+                for (const auto sample : {c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha()})
+                    deflater.writeShortBigEndian(static_cast<short>(sample * 257));
+            }
+        }
+    }
+    writePngFile(out, image.getWidth(), image.getHeight(), 16, 6, compressed);
+    return true;
+}
 } // namespace
 
 juce::MemoryBlock blackPng(int width, int height)
@@ -261,8 +285,22 @@ bool damagePicture(const juce::File& file, PictureDamage damage)
     }
 
     juce::MemoryBlock original;
+    if (!file.loadFileAsData(original))
+        return false;
+    if (damage == PictureDamage::otherFormBadChecksum)
+    {
+        juce::MemoryBlock converted;
+        {
+            juce::MemoryOutputStream out(converted, false);
+            if (!writeSixteenBit(out, original))
+                return false;
+        }
+        original = converted;
+        damage = PictureDamage::badChecksum;
+    }
+
     std::vector<Chunk> chunks;
-    if (!file.loadFileAsData(original) || !split(original, chunks))
+    if (!split(original, chunks))
         return false;
     const auto firstData =
         std::find_if(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.type == "IDAT"; });
@@ -299,6 +337,7 @@ bool damagePicture(const juce::File& file, PictureDamage damage)
                 return false;
             break;
         case PictureDamage::bomb:
+        case PictureDamage::otherFormBadChecksum:
             return false; // made above
     }
     out.flush();
@@ -318,6 +357,7 @@ constexpr DamagedKnobPicture damagedKnobPictures[] = {
     {PictureDamage::badFilter, "Knob_HighCut_q4.png"},
     {PictureDamage::wrongSize, "Knob_Oversample_q3.png"},
     {PictureDamage::bomb, "Knob_2_q1.png"},
+    {PictureDamage::otherFormBadChecksum, "Knob_3_q3.png"},
 };
 } // namespace
 

@@ -18,6 +18,8 @@ enum class PictureDamage
     wrongSize,   // a sound picture, but of another pixel size than the one it replaces
     oversized,   // a header claiming a picture far beyond any memory, its first rows there, the rest cut off
     bomb,        // a sound picture of 16384 x 16384 black pixels, under a megabyte (a gigabyte decoded)
+    otherFormBadChecksum, // the picture as 16-bit RGBA, which only the framework's loader reads, with a
+                          // bit flipped in the checksum of its image data
 };
 
 // The PNG file of a black picture of that size, 8-bit RGB, made without
