@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -19,12 +21,54 @@
 
 namespace
 {
-// One picture a set asks for, and the member it goes into.
+// One picture a set asks for, the member it goes into, and the most pixels
+// it may have.
 struct Request
 {
     juce::File file;
     juce::Image* image;
+    std::uint64_t maxPixels;
 };
+
+// A picture is drawn at most at the size of its place in the largest window
+// (the design size; a strip's frames each at that size), and on a display of
+// double pixel density at twice that each way: four times the place's area
+// in pixels. A picture claiming more shows nothing more but costs memory and
+// time on the message thread (a small PNG file can claim a gigabyte): it
+// counts as damaged.
+std::uint64_t pixelLimit(const grelvane::design::Rect& place, int frames = 1)
+{
+    return static_cast<std::uint64_t>(4.0 * frames * static_cast<double>(place.w) *
+                                      static_cast<double>(place.h));
+}
+
+constexpr int framesPerQuarter = 32;
+
+// The largest place a strip of that base name is drawn at, as a knob, a
+// slider or the shadow of either.
+grelvane::design::Rect largestPlaceOf(const juce::String& baseName)
+{
+    using namespace grelvane::design;
+    Rect largest{0, 0, 0, 0};
+    const auto consider = [&](const char* name, const Rect& place)
+    {
+        if (baseName == name && place.w * place.h > largest.w * largest.h)
+            largest = place;
+    };
+    for (std::size_t k = 0; k < std::size(knobFileNames); ++k)
+    {
+        consider(knobFileNames[k], knobRects[k]);
+        consider(knobFileNames[k], knobShadowRects[k]);
+    }
+    for (std::size_t j = 0; j < std::size(specialKnobFileNames); ++j)
+        consider(specialKnobFileNames[j], specialKnobRects[j]);
+    for (std::size_t m = 0; m < std::size(sliderFileNames); ++m)
+    {
+        consider(sliderFileNames[m], sliderRects[m]);
+        consider(sliderFileNames[m], sliderShadowRects[m]);
+    }
+    return largest;
+}
 
 // Runs job(i) for every i below count, in increasing order of i, on the
 // calling thread and on up to threads - 1 helpers; returns once every job has
@@ -100,6 +144,7 @@ public:
         struct Decode
         {
             juce::File file;
+            std::uint64_t maxPixels;
             std::size_t bytes = 0; // of pixel memory
             juce::Image image;
             bool exists = false;
@@ -110,14 +155,16 @@ public:
         {
             const auto key = request.file.getFullPathName();
             if (images.count(key) == 0 && unreadable.count(key) == 0 && queued.insert(key).second)
-                decodes.push_back({request.file, 0, {}, false});
+                decodes.push_back({request.file, request.maxPixels, 0, {}, false});
         }
 
         // The headers first, for one block of pixel memory that holds them all.
         const auto threads = grelvane::pictureDecodeThreads();
         runOnThreads(decodes.size(), threads,
-                     [&](std::size_t i)
-                     { decodes[i].bytes = grelvane::decodedPictureBytes(decodes[i].file); });
+                     [&](std::size_t i) {
+                         decodes[i].bytes =
+                             grelvane::decodedPictureBytes(decodes[i].file, decodes[i].maxPixels);
+                     });
         std::stable_sort(decodes.begin(), decodes.end(),
                          [](const Decode& a, const Decode& b) { return a.bytes > b.bytes; });
         std::size_t bytes = 0;
@@ -129,8 +176,9 @@ public:
                      [&](std::size_t i)
                      {
                          auto& d = decodes[i];
-                         d.image = grelvane::decodePicture(d.file, memory);
-                         d.exists = d.image.isValid() || d.file.existsAsFile();
+                         d.image = grelvane::decodePicture(d.file, d.maxPixels, memory);
+                         // Anything but a regular file counts as missing.
+                         d.exists = d.image.isValid() || grelvane::isRegularFile(d.file);
                      });
 
         for (const auto& d : decodes)
@@ -173,12 +221,12 @@ private:
     std::set<juce::String> unreadable;
 };
 
-void addQuarters(const juce::File& folder, const juce::String& baseName, Filmstrip& strip,
-                 std::vector<Request>& requests)
+void addQuarters(const juce::File& folder, const juce::String& baseName, const grelvane::design::Rect& place,
+                 Filmstrip& strip, std::vector<Request>& requests)
 {
     for (int n = 1; n <= 4; ++n)
         requests.push_back({folder.getChildFile(baseName + "_q" + juce::String(n) + ".png"),
-                            &strip[static_cast<std::size_t>(n - 1)]});
+                            &strip[static_cast<std::size_t>(n - 1)], pixelLimit(place, framesPerQuarter)});
 }
 } // namespace
 
@@ -203,7 +251,7 @@ unsigned pictureDecodeThreads()
 void loadFilmstripQuarters(const juce::File& folder, const juce::String& baseName, Filmstrip& strip)
 {
     std::vector<Request> requests;
-    addQuarters(folder, baseName, strip, requests);
+    addQuarters(folder, baseName, largestPlaceOf(baseName), strip, requests);
     SharedImages::get().load(requests);
 }
 } // namespace grelvane
@@ -242,27 +290,38 @@ void ImageSet::loadFromFolder(const juce::File& folder)
 
     std::vector<Request> requests;
     const auto filmstrips = folder.getChildFile("Filmstrips");
-    requests.push_back({folder.getChildFile("Grelvane_Base.png"), &baseImage});
+    requests.push_back({folder.getChildFile("Grelvane_Base.png"), &baseImage, pixelLimit(design::fullRect)});
 
     for (std::size_t k = 0; k < knobStrips.size(); ++k)
-        addQuarters(filmstrips, design::knobFileNames[k], knobStrips[k], requests);
+        addQuarters(filmstrips, design::knobFileNames[k], design::knobRects[k], knobStrips[k], requests);
     for (std::size_t j = 0; j < specialKnobStrips.size(); ++j)
-        addQuarters(filmstrips, design::specialKnobFileNames[j], specialKnobStrips[j], requests);
+        addQuarters(filmstrips, design::specialKnobFileNames[j], design::specialKnobRects[j],
+                    specialKnobStrips[j], requests);
     for (std::size_t m = 0; m < sliderStrips.size(); ++m)
-        addQuarters(filmstrips, design::sliderFileNames[m], sliderStrips[m], requests);
+        addQuarters(filmstrips, design::sliderFileNames[m], design::sliderRects[m], sliderStrips[m],
+                    requests);
 
-    requests.push_back({filmstrips.getChildFile("LED_Red.png"), &ledRedImage});
-    requests.push_back({filmstrips.getChildFile("LED_Green.png"), &ledGreenImage});
+    // The clip light's picture holds its unlit and its lit half.
+    requests.push_back(
+        {filmstrips.getChildFile("LED_Red.png"), &ledRedImage, pixelLimit(design::ledRect, 2)});
+    requests.push_back(
+        {filmstrips.getChildFile("LED_Green.png"), &ledGreenImage, pixelLimit(design::glowRect)});
 
     // The shadow base lies in the resources folder itself, not in "Shadows".
     const auto shadows = folder.getChildFile("Shadows");
-    requests.push_back({folder.getChildFile("Grelvane_Shadow.png"), &shadowBaseImage});
+    requests.push_back(
+        {folder.getChildFile("Grelvane_Shadow.png"), &shadowBaseImage, pixelLimit(design::fullRect)});
 
     for (std::size_t m = 0; m < sliderShadowStrips.size(); ++m)
     {
         for (std::size_t s = 0; s < 3; ++s)
-            addQuarters(shadows, design::knobFileNames[3 * m + s], knobShadowStrips[3 * m + s], requests);
-        addQuarters(shadows, design::sliderFileNames[m], sliderShadowStrips[m], requests);
+        {
+            const auto k = 3 * m + s;
+            addQuarters(shadows, design::knobFileNames[k], design::knobShadowRects[k], knobShadowStrips[k],
+                        requests);
+        }
+        addQuarters(shadows, design::sliderFileNames[m], design::sliderShadowRects[m], sliderShadowStrips[m],
+                    requests);
     }
 
     SharedImages::get().load(requests);

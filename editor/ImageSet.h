@@ -31,6 +31,9 @@ struct ImageSet
     // Reads the whole set from the resources folder, unless a load has already
     // been attempted. A file that is missing or cannot be decoded leaves a null
     // image; the set counts as loaded all the same, so nothing is retried.
+    // Anything but a regular file in a picture's place counts as missing; a
+    // picture of more than four times the pixels of its place in the largest
+    // window (each frame's place, for a strip) counts as damaged.
     void loadFromFolder(const juce::File& folder);
 
     juce::Image baseImage;

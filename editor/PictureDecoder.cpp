@@ -2,16 +2,85 @@
 
 #include "editor/PictureMemory.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <limits>
-#include <optional>
+#include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
+// A regular file, read by offset. It is opened without waiting and checked
+// for what it is once open, not by name before: a FIFO put in a picture's
+// place would hold a reader in open() until some writer came, and a check by
+// name could be answered by a regular file that is swapped for a FIFO before
+// the open.
+class RegularFileStream final : public juce::InputStream
+{
+public:
+    static std::unique_ptr<RegularFileStream> open(const juce::File& file)
+    {
+        const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        struct stat status;
+        if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        {
+            ::close(fd);
+            return nullptr;
+        }
+        return std::unique_ptr<RegularFileStream>(new RegularFileStream(fd, status.st_size));
+    }
+
+    ~RegularFileStream() override { ::close(fd); }
+
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition(juce::int64 newPosition) override
+    {
+        position = std::max<juce::int64>(0, newPosition);
+        return true;
+    }
+
+    int read(void* destBuffer, int maxBytesToRead) override
+    {
+        auto* dest = static_cast<char*>(destBuffer);
+        int done = 0;
+        while (done < maxBytesToRead)
+        {
+            const auto got =
+                pread(fd, dest + done, static_cast<std::size_t>(maxBytesToRead - done), position);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<int>(got);
+            position += got;
+        }
+        return done;
+    }
+
+private:
+    RegularFileStream(int descriptor, juce::int64 size)
+        : fd(descriptor)
+        , length(size)
+    {
+    }
+
+    const int fd;
+    const juce::int64 length;
+    juce::int64 position = 0;
+};
+
 void readFromStream(png_structp png, png_bytep data, png_size_t length)
 {
     // libpng takes every byte it asks for as read: the end of a truncated file
@@ -56,11 +125,13 @@ bool readHeader(png_structp png, png_infop info, Header& header)
 
 // The framework's images reach their pixels through int offsets (and its
 // loader takes four bytes a pixel): a header that claims more is damaged, and
-// decoding it would write through an allocation that failed.
-bool fitsAnImage(const Header& header)
+// decoding it would write through an allocation that failed. So is one that
+// claims more pixels than its caller can use: a small file of a huge picture
+// would cost a great deal of memory and time to decode.
+bool fitsAnImage(const Header& header, std::uint64_t maxPixels)
 {
-    return std::uint64_t{header.width} * 4 * header.height <=
-           static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    const auto pixels = std::uint64_t{header.width} * header.height;
+    return pixels * 4 <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) && pixels <= maxPixels;
 }
 
 // What the picture generator writes; libpng hands these rows over untransformed.
@@ -118,23 +189,19 @@ bool readRows(png_structp png, png_infop info, const Rows& rows)
     return true;
 }
 
-// A file opened for decoding, its header read.
+// A stream opened for decoding, its header read.
 class PngReader
 {
 public:
     enum class Kind
     {
-        unreadable, // not there, or a PNG file damaged before its pixels or too large
+        unreadable, // a PNG file damaged before its pixels or too large
         otherForm,  // a picture for the framework's loader
         generatorForm,
     };
 
-    PngReader(const juce::File& file, int bufferSize)
-        : stream(file)
+    PngReader(juce::InputStream& in, std::uint64_t maxPixels)
     {
-        if (!stream.openedOk())
-            return;
-        auto& in = buffered.emplace(stream, bufferSize);
         png_byte signature[8];
         if (in.read(signature, sizeof(signature)) != static_cast<int>(sizeof(signature)) ||
             png_sig_cmp(signature, 0, sizeof(signature)) != 0)
@@ -149,7 +216,7 @@ public:
             return;
         png_set_read_fn(png, &in, readFromStream);
         png_set_sig_bytes(png, sizeof(signature));
-        if (readHeader(png, info, header) && fitsAnImage(header))
+        if (readHeader(png, info, header) && fitsAnImage(header, maxPixels))
             kind = isGeneratorForm(header) ? Kind::generatorForm : Kind::otherForm;
     }
 
@@ -184,8 +251,6 @@ public:
     Kind kind = Kind::unreadable;
 
 private:
-    juce::FileInputStream stream;
-    std::optional<juce::BufferedInputStream> buffered;
     png_structp png = nullptr;
     png_infop info = nullptr;
     Header header;
@@ -197,24 +262,51 @@ namespace grelvane
 // The framework's loader decodes the whole picture into a buffer of its own,
 // then into a cleared image: twice the fresh memory per picture. Here the rows
 // pass through one row buffer into an image that is written once.
-juce::Image decodePicture(const juce::File& file, const juce::ImageType& type)
+juce::Image decodePicture(juce::InputStream& in, std::uint64_t maxPixels, const juce::ImageType& type)
 {
+    const auto start = in.getPosition();
     {
-        PngReader reader(file, 1 << 16);
+        PngReader reader(in, maxPixels);
         if (reader.kind == PngReader::Kind::unreadable)
             return {};
         if (reader.kind == PngReader::Kind::generatorForm)
             return reader.decode(type);
     }
-    return juce::ImageFileFormat::loadFrom(file);
+    if (!in.setPosition(start))
+        return {};
+    auto image = juce::ImageFileFormat::loadFrom(in);
+    // The size of a picture in another format than PNG is known only once decoded.
+    if (static_cast<std::uint64_t>(image.getWidth()) * static_cast<std::uint64_t>(image.getHeight()) >
+        maxPixels)
+        return {};
+    return image;
 }
 
-std::size_t decodedPictureBytes(const juce::File& file)
+juce::Image decodePicture(const juce::File& file, std::uint64_t maxPixels, const juce::ImageType& type)
 {
+    const auto stream = RegularFileStream::open(file);
+    if (stream == nullptr)
+        return {};
+    juce::BufferedInputStream in(*stream, 1 << 16);
+    return decodePicture(in, maxPixels, type);
+}
+
+std::size_t decodedPictureBytes(const juce::File& file, std::uint64_t maxPixels)
+{
+    const auto stream = RegularFileStream::open(file);
+    if (stream == nullptr)
+        return 0;
     // The header is all that is read: a small buffer.
-    const PngReader reader(file, 256);
+    juce::BufferedInputStream in(*stream, 256);
+    const PngReader reader(in, maxPixels);
     return reader.kind == PngReader::Kind::generatorForm
                ? PictureMemory::bytesFor(reader.format(), reader.width(), reader.height())
                : 0;
+}
+
+bool isRegularFile(const juce::File& file)
+{
+    struct stat status;
+    return stat(file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG(status.st_mode);
 }
 } // namespace grelvane

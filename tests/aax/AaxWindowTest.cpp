@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace grelvane::aaxhost;
@@ -79,8 +80,9 @@ TEST(AaxWindow, AWindowReopenedBeforeTheFirstClosesShowsTheEditor)
     EXPECT_EQ(module->liveObjects(), 0);
 }
 
-// Damaged pictures in the install: the editor opens all the same and shows
-// just what it shows with those files missing, every other picture included.
+// Damaged pictures in the install, a FIFO among them: the editor opens all
+// the same, without waiting for a writer of the FIFO, and shows just what it
+// shows with those files missing, every other picture included.
 TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
 {
     const juce::File bundle{GRELVANE_AAX_BUNDLE};
@@ -89,6 +91,9 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
     ASSERT_TRUE(bundle.copyDirectoryTo(copy));
     const auto resources = copy.getChildFile("Contents/Resources");
     ASSERT_TRUE(grelvane::test::damageKnobPictures(resources));
+    std::optional<grelvane::test::PictureFifo> fifo;
+    fifo.emplace(resources.getChildFile("Filmstrips/Knob_1_q1.png"), 20000);
+    ASSERT_TRUE(fifo->made());
 
     const auto show = [&]
     {
@@ -116,8 +121,10 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
     };
 
     const auto withDamaged = show();
+    EXPECT_FALSE(fifo->stopGuard()) << "the editor waited for a writer of the FIFO";
     ASSERT_GT(litShare(withDamaged), 0.5);
 
+    fifo.reset();
     ASSERT_TRUE(grelvane::test::deleteUnreadableKnobPictures(resources));
     const auto withMissing = show();
     ASSERT_GT(litShare(withMissing), 0.5);

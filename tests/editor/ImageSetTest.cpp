@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -167,6 +168,61 @@ bool writePngForm(const juce::File& file, int bitDepth, int colourType, int inte
     return encoded && file.replaceWithData(out.getData(), out.getDataSize());
 }
 
+// The forms of PNG file a picture may come in: the generator's two first,
+// which our own reader decodes; the framework's loader decodes the others.
+struct PngForm
+{
+    const char* what;
+    int bitDepth;
+    int colourType;
+    int interlace = PNG_INTERLACE_NONE;
+    bool transparency = false;
+};
+const PngForm pngForms[] = {
+    {"RGBA, 8 bits", 8, PNG_COLOR_TYPE_RGB_ALPHA},
+    {"RGB, 8 bits", 8, PNG_COLOR_TYPE_RGB},
+    {"RGBA, interlaced", 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7},
+    {"RGB with a transparent colour", 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, true},
+    {"RGBA, 16 bits", 16, PNG_COLOR_TYPE_RGB_ALPHA},
+    {"grey and alpha", 8, PNG_COLOR_TYPE_GRAY_ALPHA},
+    {"palette with transparency", 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, true},
+};
+
+bool writePngForm(const juce::File& file, const PngForm& form)
+{
+    return writePngForm(file, form.bitDepth, form.colourType, form.interlace, form.transparency);
+}
+
+// A stream that ends where it is cut, and counts the reads asked of it after
+// one that came back short.
+class EndingStream : public juce::InputStream
+{
+public:
+    EndingStream(const juce::MemoryBlock& data, std::size_t end)
+        : bytes(data.getData(), std::min(end, data.getSize()), false)
+    {
+    }
+
+    int read(void* dest, int maxBytes) override
+    {
+        if (endReached)
+            ++readsAfterTheEnd;
+        const int got = bytes.read(dest, maxBytes);
+        endReached = endReached || got < maxBytes;
+        return got;
+    }
+    juce::int64 getTotalLength() override { return bytes.getTotalLength(); }
+    bool isExhausted() override { return bytes.isExhausted(); }
+    juce::int64 getPosition() override { return bytes.getPosition(); }
+    bool setPosition(juce::int64 position) override { return bytes.setPosition(position); }
+
+    int readsAfterTheEnd = 0;
+
+private:
+    juce::MemoryInputStream bytes;
+    bool endReached = false;
+};
+
 void expectWholeSet(const ImageSet& set, int variant = 0)
 {
     EXPECT_TRUE(set.loaded);
@@ -190,14 +246,22 @@ void expectWholeSet(const ImageSet& set, int variant = 0)
 }
 } // namespace
 
-TEST(ImageSet, ReadsEveryFileIntoItsMember)
+// On as many cores as the process has, and on one (a host that pins the
+// plug-in to a core, or taskset): the calling thread decodes too.
+TEST(ImageSet, ReadsEveryFileIntoItsMemberOnAnyNumberOfCores)
 {
     TemporaryFolder resources;
     writePictureSet(resources.folder);
 
-    ImageSet set;
-    set.loadFromFolder(resources.folder);
-    expectWholeSet(set);
+    for (const int cores : {FewerCores::allowed(), 1})
+    {
+        SCOPED_TRACE(testing::Message() << cores << " cores");
+        FewerCores allowed(cores);
+        ASSERT_EQ(FewerCores::allowed(), cores);
+        ImageSet set;
+        set.loadFromFolder(resources.folder);
+        expectWholeSet(set);
+    }
 }
 
 TEST(ImageSet, MissingOrUnreadableFilesLeaveNullImagesAndCountAsLoaded)
@@ -245,6 +309,45 @@ TEST(ImageSet, MissingOrUnreadableFilesLeaveNullImagesAndCountAsLoaded)
     }
 }
 
+// Only regular files are read. A FIFO in a picture's place (a reader that
+// opened it as a file would wait for a writer for ever, holding every later
+// load) or a folder counts as a missing file: the rest of the set loads at
+// once, and a later set, while pictures are shared, reads a file put there
+// meanwhile. A link to a picture file is read as the file.
+TEST(ImageSet, AnythingButARegularFileInAPicturesPlaceCountsAsMissing)
+{
+    TemporaryFolder resources;
+    writePictureSet(resources.folder);
+    const auto fifo = resources.folder.getChildFile("Filmstrips/Knob_8_q1.png");
+    const auto folder = resources.folder.getChildFile("Shadows/Slider_2_q3.png");
+    const auto link = resources.folder.getChildFile("Filmstrips/LED_Red.png");
+    const auto linked = resources.folder.getChildFile("LED_Red_Original.png");
+
+    ASSERT_TRUE(link.moveFileTo(linked));
+    ASSERT_TRUE(linked.createSymbolicLink(link, true));
+    ASSERT_TRUE(folder.deleteFile() && folder.createDirectory());
+    PictureFifo fifoPicture(fifo, 10000);
+    ASSERT_TRUE(fifoPicture.made());
+
+    auto first = std::make_unique<ImageSet>();
+    first->loadFromFolder(resources.folder);
+    EXPECT_FALSE(fifoPicture.stopGuard()) << "the load waited in the FIFO for a writer";
+    forEachImage(
+        *first,
+        [&](const juce::String& member, const juce::Image& image) {
+            EXPECT_EQ(image.isNull(), member == "knobStrips 4 q1" || member == "sliderShadowStrips 3 q3")
+                << member;
+        });
+    EXPECT_EQ(first->ledRedImage.getPixelAt(0, 0), ledUnlit);
+
+    ASSERT_TRUE(fifo.deleteFile() && folder.deleteRecursively());
+    writePictureSet(resources.folder);
+    ImageSet second;
+    second.loadFromFolder(resources.folder);
+    EXPECT_EQ(second.knobStrips[4][0].getPixelAt(0, 0), frameColour(picture::knob(4), 0));
+    EXPECT_TRUE(second.sliderShadowStrips[3][2].isValid());
+}
+
 // A damaged file decodes as a null image and the rest of the set as ever.
 // Sets loaded while pictures are shared take such a file as failed without
 // decoding it again (repaired meanwhile, it still gives nothing); once no set
@@ -262,6 +365,8 @@ TEST(ImageSet, DamagedFilesLeaveNullImagesAndAreNotDecodedAgainWhilePicturesAreS
         {PictureDamage::truncated, "Filmstrips/LED_Red.png", "ledRedImage"},
         {PictureDamage::badFilter, "Shadows/Slider_3_q1.png", "sliderShadowStrips 1 q1"},
         {PictureDamage::oversized, "Filmstrips/Knob_2_q4.png", "knobStrips 1 q4"},
+        {PictureDamage::bomb, "Filmstrips/Knob_Tone_q1.png", "specialKnobStrips 1 q1"},
+        {PictureDamage::otherFormBadChecksum, "Shadows/Knob_5_q2.png", "knobShadowStrips 10 q2"},
     };
 
     TemporaryFolder resources;
@@ -432,30 +537,11 @@ TEST(PictureMemory, ImagesShareOneMappingThatTheLastOfThemUnmaps)
 // value spread over them).
 TEST(PictureDecoder, DecodesEveryFormAsTheFrameworkDoes)
 {
-    struct Form
-    {
-        const char* what;
-        int bitDepth;
-        int colourType;
-        int interlace = PNG_INTERLACE_NONE;
-        bool transparency = false;
-    };
-    const Form forms[] = {
-        {"RGBA, 8 bits", 8, PNG_COLOR_TYPE_RGB_ALPHA},
-        {"RGB, 8 bits", 8, PNG_COLOR_TYPE_RGB},
-        {"RGBA, interlaced", 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7},
-        {"RGB with a transparent colour", 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, true},
-        {"RGBA, 16 bits", 16, PNG_COLOR_TYPE_RGB_ALPHA},
-        {"grey and alpha", 8, PNG_COLOR_TYPE_GRAY_ALPHA},
-        {"palette with transparency", 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, true},
-    };
-
     TemporaryFolder folder;
     const auto file = folder.folder.getChildFile("picture.png");
-    for (const auto& form : forms)
+    for (const auto& form : pngForms)
     {
-        ASSERT_TRUE(writePngForm(file, form.bitDepth, form.colourType, form.interlace, form.transparency))
-            << form.what;
+        ASSERT_TRUE(writePngForm(file, form)) << form.what;
         const auto ours = grelvane::decodePicture(file);
         ASSERT_TRUE(ours.isValid()) << form.what;
         EXPECT_TRUE(samePixels(ours, juce::ImageFileFormat::loadFrom(file))) << form.what;
@@ -472,6 +558,101 @@ TEST(PictureDecoder, DecodesEveryFormAsTheFrameworkDoes)
     const auto ours = grelvane::decodePicture(file);
     ASSERT_TRUE(ours.isValid());
     EXPECT_TRUE(samePixels(ours, juce::ImageFileFormat::loadFrom(file)));
+}
+
+// Damaged in any form, a picture gives a null image, whichever reader
+// decodes it: the framework's loader must leave libpng on an error too.
+TEST(PictureDecoder, DamagedPicturesOfEveryFormGiveNullImages)
+{
+    TemporaryFolder folder;
+    const auto file = folder.folder.getChildFile("picture.png");
+    for (const auto& form : pngForms)
+        for (const auto damage : {PictureDamage::badChecksum, PictureDamage::truncated})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << form.what
+                         << (damage == PictureDamage::truncated ? ", truncated" : ", bad checksum"));
+            ASSERT_TRUE(writePngForm(file, form));
+            ASSERT_TRUE(damagePicture(file, damage));
+            EXPECT_TRUE(grelvane::decodePicture(file).isNull());
+        }
+}
+
+// libpng takes every byte it asks its reader for as read: a read that comes
+// back short must end the decoding there, before libpng uses bytes never
+// written, in our reader and in the framework's loader alike. The stream ends
+// within the header's fields, which libpng would follow with a read of their
+// checksum.
+TEST(PictureDecoder, AReadThatComesBackShortEndsTheDecoding)
+{
+    TemporaryFolder folder;
+    const auto file = folder.folder.getChildFile("picture.png");
+    ASSERT_TRUE(writePngForm(file, pngForms[0]));
+    juce::MemoryBlock data;
+    ASSERT_TRUE(file.loadFileAsData(data));
+    constexpr std::size_t withinTheHeader = 8 + 8 + 5; // signature, chunk length and type, 5 of 13 bytes
+
+    struct Reader
+    {
+        const char* what;
+        std::function<juce::Image(juce::InputStream&)> decode;
+    };
+    const Reader readers[] = {
+        {"ours", [](juce::InputStream& in) { return grelvane::decodePicture(in); }},
+        {"the framework's", [](juce::InputStream& in) { return juce::PNGImageFormat().decodeImage(in); }},
+    };
+    for (const auto& reader : readers)
+    {
+        SCOPED_TRACE(reader.what);
+        EndingStream in(data, withinTheHeader);
+        EXPECT_TRUE(reader.decode(in).isNull());
+        EXPECT_EQ(in.readsAfterTheEnd, 0);
+    }
+}
+
+// A picture is read up to four times the pixels of its place in the largest
+// window, a strip's frames each at that place: twice the size each way, for a
+// display of double density. One claiming more counts as damaged (as the
+// bomb among the damaged files above), its header alone read.
+TEST(ImageSet, PicturesAreReadUpToFourTimesThePixelsOfTheirPlace)
+{
+    struct Case
+    {
+        const char* file;
+        const char* member;
+        int width, height;
+        bool read;
+    };
+    // The base picture's place is the window, knob 0's 75 x 69 units.
+    const Case cases[] = {
+        {"Grelvane_Base.png", "baseImage", 3840, 2160, true},
+        {"Filmstrips/Knob_1_q1.png", "knobStrips 0 q1", 32 * 150, 138, true},
+        {"Filmstrips/Knob_1_q2.png", "knobStrips 0 q2", 32 * 150, 139, false},
+    };
+
+    TemporaryFolder resources;
+    writePictureSet(resources.folder);
+    for (const auto& c : cases)
+    {
+        const auto picture = blackPng(c.width, c.height);
+        ASSERT_TRUE(
+            resources.folder.getChildFile(c.file).replaceWithData(picture.getData(), picture.getSize()));
+    }
+
+    ImageSet set;
+    set.loadFromFolder(resources.folder);
+    forEachImage(set,
+                 [&](const juce::String& member, const juce::Image& image)
+                 {
+                     const auto c = std::find_if(std::begin(cases), std::end(cases),
+                                                 [&](const Case& k) { return member == k.member; });
+                     if (c == std::end(cases))
+                         EXPECT_TRUE(image.isValid()) << member;
+                     else if (c->read)
+                         EXPECT_EQ(image.getBounds(), juce::Rectangle<int>(c->width, c->height)) << member;
+                     else
+                         EXPECT_TRUE(image.isNull()) << member;
+                 });
 }
 
 // The processor finds its pictures beside its binary: these tests put a set

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace grelvane::test
 {
 namespace
@@ -112,13 +116,191 @@ bool writeOversized(juce::MemoryOutputStream& out, const juce::MemoryBlock& file
     write(out, "IDAT", compressed);
     return true;
 }
+
+// Bits of a deflate stream, first bit in the lowest bit of a byte.
+class BitWriter
+{
+public:
+    explicit BitWriter(juce::MemoryOutputStream& destination)
+        : out(destination)
+    {
+    }
+
+    void bits(unsigned value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bit((value >> i) & 1u);
+    }
+
+    // A Huffman code goes out from its highest bit.
+    void code(unsigned value, int length)
+    {
+        for (int i = length - 1; i >= 0; --i)
+            bit((value >> i) & 1u);
+    }
+
+    void zeros(std::size_t count)
+    {
+        for (; count > 0 && used != 0; --count)
+            bit(0);
+        const juce::MemoryBlock whole(count / 8, true);
+        out.write(whole.getData(), whole.getSize());
+        bits(0, static_cast<int>(count % 8));
+    }
+
+    void flush()
+    {
+        if (used != 0)
+            out.writeByte(static_cast<char>(pending));
+        pending = 0;
+        used = 0;
+    }
+
+private:
+    void bit(unsigned b)
+    {
+        pending |= b << used;
+        if (++used == 8)
+            flush();
+    }
+
+    juce::MemoryOutputStream& out;
+    unsigned pending = 0;
+    int used = 0;
+};
+
+// A zlib stream of that many zero bytes: one literal, then matches of 258
+// bytes at distance 1 in one block whose codes make each match two zero bits.
+void writeZeros(juce::MemoryOutputStream& out, std::size_t count)
+{
+    out.writeByte(0x78); // deflate, 32 KB window
+    out.writeByte(0x01); // no dictionary; the header's check
+    BitWriter w(out);
+    w.bits(1, 1); // the last block
+    w.bits(2, 2); // of codes of its own
+    w.bits(286 - 257, 5);
+    w.bits(1 - 1, 5);
+    w.bits(18 - 4, 4);
+    // Lengths of the code length codes, in the format's order: 18 has 1 bit,
+    // 1 and 2 have 2.
+    for (const int symbol : {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1})
+        w.bits(symbol == 18 ? 1u : symbol == 1 || symbol == 2 ? 2u : 0u, 3);
+    const auto lengthOf = [&](int length) { w.code(length == 1 ? 2u : 3u, 2); };
+    const auto zeroLengths = [&](unsigned n)
+    {
+        w.code(0, 1);
+        w.bits(n - 11, 7);
+    };
+    // Literal/length code lengths: 0 -> 2, 256 (end) -> 2, 285 (258 bytes) -> 1;
+    // then the one distance code (distance 1) -> 1.
+    lengthOf(2);
+    zeroLengths(138);
+    zeroLengths(117);
+    lengthOf(2);
+    zeroLengths(28);
+    lengthOf(1);
+    lengthOf(1);
+
+    // Codes: 285 is 0, the literal 0 is 10, the end 11; the distance 0.
+    w.code(2, 2);
+    const auto matches = (count - 1) / 258;
+    w.zeros(2 * matches);
+    for (auto rest = (count - 1) % 258; rest > 0; --rest)
+        w.code(2, 2);
+    w.code(3, 2);
+    w.flush();
+
+    // Adler-32 of zeros: the sum stays 1, the sum of sums is the count.
+    out.writeIntBigEndian(static_cast<int>(((count % 65521) << 16) | 1));
+}
+
+// A PNG file of one picture: its header fields, then its compressed rows.
+void writePngFile(juce::MemoryOutputStream& out, int width, int height, int bitDepth, int colourType,
+                  const juce::MemoryBlock& compressedRows)
+{
+    juce::MemoryBlock header;
+    {
+        juce::MemoryOutputStream h(header, false);
+        h.writeIntBigEndian(width);
+        h.writeIntBigEndian(height);
+        // Then deflate, the one filter method, not interlaced.
+        for (const int field : {bitDepth, colourType, 0, 0, 0})
+            h.writeByte(static_cast<char>(field));
+    }
+    static const unsigned char signature[signatureSize] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    out.write(signature, sizeof(signature));
+    write(out, "IHDR", header);
+    write(out, "IDAT", compressedRows);
+    write(out, "IEND", {});
+}
+
+// The picture as 16-bit RGBA, its rows unfiltered.
+bool writeSixteenBit(juce::MemoryOutputStream& out, const juce::MemoryBlock& file)
+{
+    const auto image = juce::ImageFileFormat::loadFrom(file.getData(), file.getSize());
+    if (!image.isValid())
+        return false;
+    juce::MemoryBlock compressed;
+    {
+        juce::MemoryOutputStream deflated(compressed, false);
+        juce::GZIPCompressorOutputStream deflater(deflated);
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            deflater.writeByte(0);
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto c = image.getPixelAt(x, y);
+                for (const auto sample : {c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha()})
+                    deflater.writeShortBigEndian(static_cast<short>(sample * 257));
+            }
+        }
+    }
+    writePngFile(out, image.getWidth(), image.getHeight(), 16, 6, compressed);
+    return true;
+}
 } // namespace
+
+juce::MemoryBlock blackPng(int width, int height)
+{
+    // Every row: the filter "none", then black samples: all zero bytes.
+    juce::MemoryBlock compressed;
+    {
+        juce::MemoryOutputStream deflated(compressed, false);
+        writeZeros(deflated, static_cast<std::size_t>(height) * (1 + 3 * static_cast<std::size_t>(width)));
+    }
+    juce::MemoryBlock file;
+    {
+        juce::MemoryOutputStream out(file, false);
+        writePngFile(out, width, height, 8, 2, compressed); // 8-bit RGB
+    }
+    return file;
+}
 
 bool damagePicture(const juce::File& file, PictureDamage damage)
 {
+    if (damage == PictureDamage::bomb)
+    {
+        const auto bomb = blackPng(16384, 16384);
+        return file.replaceWithData(bomb.getData(), bomb.getSize());
+    }
+
     juce::MemoryBlock original;
+    if (!file.loadFileAsData(original))
+        return false;
+    if (damage == PictureDamage::otherFormBadChecksum)
+    {
+        juce::MemoryBlock converted;
+        {
+            juce::MemoryOutputStream out(converted, false);
+            if (!writeSixteenBit(out, original))
+                return false;
+        }
+        original = converted;
+        damage = PictureDamage::badChecksum;
+    }
+
     std::vector<Chunk> chunks;
-    if (!file.loadFileAsData(original) || !split(original, chunks))
+    if (!split(original, chunks))
         return false;
     const auto firstData =
         std::find_if(chunks.begin(), chunks.end(), [](const Chunk& chunk) { return chunk.type == "IDAT"; });
@@ -154,6 +336,9 @@ bool damagePicture(const juce::File& file, PictureDamage damage)
             if (!writeOversized(out, original, chunks))
                 return false;
             break;
+        case PictureDamage::bomb:
+        case PictureDamage::otherFormBadChecksum:
+            return false; // made above
     }
     out.flush();
     return file.replaceWithData(damaged.getData(), damaged.getSize());
@@ -171,6 +356,8 @@ constexpr DamagedKnobPicture damagedKnobPictures[] = {
     {PictureDamage::truncated, "Knob_LowCut_q1.png"},
     {PictureDamage::badFilter, "Knob_HighCut_q4.png"},
     {PictureDamage::wrongSize, "Knob_Oversample_q3.png"},
+    {PictureDamage::bomb, "Knob_2_q1.png"},
+    {PictureDamage::otherFormBadChecksum, "Knob_3_q3.png"},
 };
 } // namespace
 
@@ -191,5 +378,53 @@ bool deleteUnreadableKnobPictures(const juce::File& resources)
                            return picture.damage == PictureDamage::wrongSize ||
                                   filmstrips.getChildFile(picture.name).deleteFile();
                        });
+}
+
+PictureFifo::PictureFifo(const juce::File& fifo, int patienceMilliseconds)
+    : file(fifo)
+{
+    file.deleteFile();
+    isMade = mkfifo(file.getFullPathName().toRawUTF8(), 0644) == 0;
+    if (!isMade)
+        return;
+    guard = std::thread(
+        [this, patienceMilliseconds]
+        {
+            std::unique_lock lock(mutex);
+            const auto stopped = [this] { return stopping; };
+            if (wake.wait_for(lock, std::chrono::milliseconds(patienceMilliseconds), stopped))
+                return;
+            while (!stopping)
+            {
+                // Opening for writing succeeds only while someone has it open
+                // for reading, and lets a reader that waits in open() go on.
+                const int fd = open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                {
+                    freedAReader = true;
+                    close(fd);
+                }
+                wake.wait_for(lock, std::chrono::milliseconds(10), stopped);
+            }
+        });
+}
+
+PictureFifo::~PictureFifo()
+{
+    stopGuard();
+    if (isMade)
+        file.deleteFile();
+}
+
+bool PictureFifo::stopGuard()
+{
+    {
+        const std::scoped_lock lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    if (guard.joinable())
+        guard.join();
+    return freedAReader;
 }
 } // namespace grelvane::test

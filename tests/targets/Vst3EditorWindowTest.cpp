@@ -273,10 +273,11 @@ TEST_F(Vst3EditorWindow, OpensAgainWithoutReadingAnyPicture)
     folder.deleteRecursively();
 }
 
-// Damaged pictures in the install: the window opens all the same and shows
-// just what it shows with those files missing, every other picture included.
-// A host built on the framework asks first whether there is an editor, which
-// makes the view and so reads the pictures.
+// Damaged pictures in the install, a FIFO among them: the window opens all
+// the same, without waiting for a writer of the FIFO, and shows just what it
+// shows with those files missing, every other picture included. A host built
+// on the framework asks first whether there is an editor, which makes the
+// view and so reads the pictures.
 TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
 {
     const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
@@ -285,6 +286,9 @@ TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
     ASSERT_TRUE(bundle.copyDirectoryTo(copy));
     const auto resources = copy.getChildFile("Contents/Resources");
     ASSERT_TRUE(grelvane::test::damageKnobPictures(resources));
+    std::optional<grelvane::test::PictureFifo> fifo;
+    fifo.emplace(resources.getChildFile("Filmstrips/Knob_1_q1.png"), 20000);
+    ASSERT_TRUE(fifo->made());
 
     const auto show = [&]
     {
@@ -297,8 +301,10 @@ TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
     };
 
     const auto withDamaged = show();
+    EXPECT_FALSE(fifo->stopGuard()) << "the window waited for a writer of the FIFO";
     ASSERT_TRUE(showsThePictures(withDamaged));
 
+    fifo.reset();
     ASSERT_TRUE(grelvane::test::deleteUnreadableKnobPictures(resources));
     const auto withMissing = show();
     ASSERT_TRUE(showsThePictures(withMissing));
