@@ -37,20 +37,31 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel)
     constexpr double h = step;
     const auto nodeInput = [](int i) { return i * h - static_cast<double>(range); };
 
-    // The model at the midpoint of every step, as the midpoint forms are fitted to it.
-    std::vector<float> atMidpoints(numSteps);
-    for (int i = 0; i < numSteps; ++i)
-        atMidpoints[static_cast<std::size_t>(i)] =
+    // The model at the midpoint of every step (and two beyond either end), as
+    // the midpoint forms are fitted to it.
+    constexpr int extra = 2;
+    std::vector<float> atMidpoints(numSteps + 2 * extra);
+    for (int i = -extra; i < numSteps + extra; ++i)
+        atMidpoints[static_cast<std::size_t>(i + extra)] =
             evaluateModel(algorithm, model, static_cast<float>(nodeInput(i) + 0.5 * h));
-    midpoint.build(algorithm, model, atMidpoints);
+    midpoint.build(algorithm, model, std::span<const float>(atMidpoints).subspan(extra, numSteps));
+    std::vector<double> atMidpoint(atMidpoints.begin(), atMidpoints.end());
+    if (langevinOf3x)
+        for (int i = -extra; i < numSteps + extra; ++i)
+            atMidpoint[static_cast<std::size_t>(i + extra)] = value(nodeInput(i) + 0.5 * h);
+    const auto mid = [&](int i) { return atMidpoint[static_cast<std::size_t>(i + extra)]; };
 
+    // A smooth model, whose evaluation is dear, is interpolated at the nodes
+    // from the midpoints, and each step's integral is its midpoint rule with
+    // the curvature corrected: both to well below single precision, without
+    // a second evaluation per step. The others are evaluated at the nodes
+    // too, and integrated by Simpson's rule, exact for their straight and
+    // cubic pieces; across a kink, piece by piece.
+    const bool smooth = isSmoothModel(algorithm, model);
     std::vector<double> atNodes(numEntries);
     for (int i = 0; i < numEntries; ++i)
-        atNodes[static_cast<std::size_t>(i)] = value(nodeInput(i));
-
-    // Each step's integral by Simpson's rule, exact for the model's straight
-    // and cubic pieces and far below single precision elsewhere; across a
-    // kink, piece by piece.
+        atNodes[static_cast<std::size_t>(i)] =
+            smooth ? (9.0 * (mid(i - 1) + mid(i)) - (mid(i - 2) + mid(i + 1))) / 16.0 : value(nodeInput(i));
     const auto simpson = [&](double from, double fromValue, double to, double toValue)
     { return (to - from) / 6.0 * (fromValue + 4.0 * value((from + to) * 0.5) + toValue); };
     const auto allKinks = findModelKinks(algorithm, model);
@@ -74,8 +85,10 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel)
 
         if (nextKink == allKinks.end() || nextKink->at >= end)
         {
-            const double atMidpoint = langevinOf3x ? value(start + 0.5 * h) : atMidpoints[uj];
-            integral += h / 6.0 * (atNodes[uj] + 4.0 * atMidpoint + atNodes[uj + 1]);
+            if (smooth)
+                integral += h * (mid(j) + (mid(j - 1) - 2.0 * mid(j) + mid(j + 1)) / 24.0);
+            else
+                integral += h / 6.0 * (atNodes[uj] + 4.0 * mid(j) + atNodes[uj + 1]);
             continue;
         }
 

@@ -98,9 +98,8 @@ public:
                         double t) noexcept
     {
         const double rise = endIntegral - startIntegral;
-        return startIntegral +
-               t * (startSlope + t * ((3.0 * rise - 2.0 * startSlope - endSlope) +
-                                      t * ((startSlope + endSlope) - 2.0 * rise)));
+        return startIntegral + t * (startSlope + t * ((3.0 * rise - 2.0 * startSlope - endSlope) +
+                                                      t * ((startSlope + endSlope) - 2.0 * rise)));
     }
 
     // What the kinks of a step add at the fraction t, summed in pairs as the
@@ -143,7 +142,10 @@ public:
     const Node* getNodes() const noexcept { return nodes.data(); }
 
     // The kinks of each step, or null for a model without any.
-    const std::uint16_t* getKinkIndex() const noexcept { return kinkIndex.empty() ? nullptr : kinkIndex.data(); }
+    const std::uint16_t* getKinkIndex() const noexcept
+    {
+        return kinkIndex.empty() ? nullptr : kinkIndex.data();
+    }
     const Kinks* getKinks() const noexcept { return kinks.data(); }
 
 private:

@@ -263,8 +263,9 @@ void DistortionModule::processFrameLoop(float* const* channels, std::size_t numS
                     integral = table.lookup(driven);
                     integralKnown[ch] = true;
                 }
-                shaped = static_cast<float>((integral - integralOfPrevious[ch]) /
-                                            (static_cast<double>(driven) - static_cast<double>(previous[ch])));
+                shaped =
+                    static_cast<float>((integral - integralOfPrevious[ch]) /
+                                       (static_cast<double>(driven) - static_cast<double>(previous[ch])));
             }
             else
             {
@@ -416,7 +417,8 @@ public:
         const __m128d outside = _mm_or_pd(belowLow, aboveHigh);
 
         // Outside the table the position is 0, so that the index stays inside.
-        const __m128d q = _mm_andnot_pd(outside, _mm_mul_pd(_mm_add_pd(x, range), _mm_set1_pd(Table::stepsPerUnit)));
+        const __m128d q =
+            _mm_andnot_pd(outside, _mm_mul_pd(_mm_add_pd(x, range), _mm_set1_pd(Table::stepsPerUnit)));
         const __m128i truncated = _mm_cvttpd_epi32(q);
         const int j0 = std::min(_mm_cvtsi128_si32(truncated), Table::numSteps - 1);
         const int j1 = std::min(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))),
@@ -449,8 +451,8 @@ public:
         // Table::cubic, operation for operation.
         const __m128d rise = _mm_sub_pd(endIntegral, startIntegral);
         const __m128d two = _mm_set1_pd(2.0);
-        const __m128d quadratic = _mm_sub_pd(
-            _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(3.0), rise), _mm_mul_pd(two, startSlope)), endSlope);
+        const __m128d quadratic =
+            _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(3.0), rise), _mm_mul_pd(two, startSlope)), endSlope);
         const __m128d cubic = _mm_sub_pd(_mm_add_pd(startSlope, endSlope), _mm_mul_pd(two, rise));
         __m128d inside = _mm_add_pd(quadratic, _mm_mul_pd(t, cubic));
         inside = _mm_add_pd(startSlope, _mm_mul_pd(t, inside));
@@ -467,8 +469,8 @@ private:
     {
         const __m128 past = _mm_sub_ps(t, _mm_load_ps(k.at.data()));
         const __m128 d = _mm_and_ps(_mm_cmpgt_ps(past, _mm_setzero_ps()), past);
-        const __m128 term =
-            _mm_mul_ps(d, _mm_add_ps(_mm_load_ps(k.jump.data()), _mm_mul_ps(d, _mm_load_ps(k.curvature.data()))));
+        const __m128 term = _mm_mul_ps(
+            d, _mm_add_ps(_mm_load_ps(k.jump.data()), _mm_mul_ps(d, _mm_load_ps(k.curvature.data()))));
         const __m128 pairs = _mm_add_ps(term, _mm_movehl_ps(term, term)); // 0 + 2, 1 + 3
         return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 1, 1, 1))));
     }

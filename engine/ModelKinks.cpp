@@ -53,6 +53,13 @@ ModelKink measureKink(ShaperFunction shape, double at, double epsilon)
 }
 } // namespace
 
+bool isSmoothModel(int algorithm, int model) noexcept
+{
+    const int clamped = std::clamp(model, 0, getNumModels(algorithm) - 1);
+    return algorithm == 1 || algorithm == 4 || (algorithm == 3 && clamped == 2) ||
+           (algorithm == 5 && clamped == 1);
+}
+
 std::vector<ModelKink> findModelKinks(int algorithm, int model)
 {
     const int clamped = std::clamp(model, 0, getNumModels(algorithm) - 1);

@@ -19,4 +19,8 @@ struct ModelKink
 // nodes (the analog tubes) or only in their curvature (Cubic and Sine at
 // plus and minus 1). The model index is clamped like the catalogue clamps it.
 std::vector<ModelKink> findModelKinks(int algorithm, int model);
+
+// Whether a model is smooth everywhere (the tapes, Tanh, the diodes and
+// Sine Fold): its values between a few close samples follow from them.
+bool isSmoothModel(int algorithm, int model) noexcept;
 } // namespace grelvane

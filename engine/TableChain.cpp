@@ -16,8 +16,8 @@ std::vector<double> TableChain::kinks() const
             break;
         const double from = corePosition(i);
         const double to = corePosition(i + 1.0);
-        for (double entry = std::floor(std::min(from, to)) + 1.0; entry < std::max(from, to) && entry <= 199.0;
-             entry += 1.0)
+        for (double entry = std::floor(std::min(from, to)) + 1.0;
+             entry < std::max(from, to) && entry <= 199.0; entry += 1.0)
             at.push_back(i + (entry - from) / (to - from));
     }
     std::sort(at.begin(), at.end());
@@ -58,10 +58,11 @@ std::optional<ChainModel> findChainModel(int algorithm, int model) noexcept
         case 3:
             return make(true, sqrt10, {&ratioCurveB, coreCurveScale, 0.1 * powers.e28}, nullptr);
         case 4:
-            return make(true, 1.5, {&ratioCurveA, coreCurveScale / 1.5, powers.e2325 * 0.8852 / 1.5}, nullptr);
-        default:
-            return make(true, 0.15, {&ratioCurveC, coreCurveScale * 1.5 * c, powers.e2325 * 1.1065 / (c * 1.5)},
+            return make(true, 1.5, {&ratioCurveA, coreCurveScale / 1.5, powers.e2325 * 0.8852 / 1.5},
                         nullptr);
+        default:
+            return make(true, 0.15,
+                        {&ratioCurveC, coreCurveScale * 1.5 * c, powers.e2325 * 1.1065 / (c * 1.5)}, nullptr);
     }
 }
 } // namespace grelvane
