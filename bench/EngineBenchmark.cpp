@@ -225,7 +225,7 @@ private:
         juce::dsp::LinkwitzRileyFilter<float> high;
         const grelvane::AntiderivativeTable* table = nullptr;
         std::array<float, numChannels> previous{};
-        std::array<float, numChannels> previousIntegral{};
+        std::array<double, numChannels> previousIntegral{};
     };
 
     void processStages(juce::dsp::AudioBlock<float>& block) noexcept
@@ -242,7 +242,7 @@ private:
                     stage.low.processSample(static_cast<int>(c), sample, unused, aboveLow);
                     stage.high.processSample(static_cast<int>(c), aboveLow, band, unused);
                     const float driven = band * drive;
-                    const float integral = stage.table->lookup(driven);
+                    const double integral = stage.table->lookup(driven);
                     sample = stage.table->shapeStep(stage.previous[c], stage.previousIntegral[c], driven,
                                                     integral);
                     stage.previous[c] = driven;
@@ -271,12 +271,12 @@ void midpointStep(benchmark::State& state)
     const int model = static_cast<int>(state.range(1));
     const auto& table = grelvane::getAntiderivativeTable(algorithm, model);
     float previous = -2.0f;
-    float previousIntegral = table.lookup(previous);
+    double previousIntegral = table.lookup(previous);
 
     for (auto _ : state)
     {
         const float current = previous >= 2.0f ? -2.0f : previous + 0.00005f;
-        const float integral = table.lookup(current);
+        const double integral = table.lookup(current);
         benchmark::DoNotOptimize(table.shapeStep(previous, previousIntegral, current, integral));
         previous = current;
         previousIntegral = integral;
@@ -293,7 +293,7 @@ void tableBuild(benchmark::State& state)
     for (auto _ : state)
     {
         table->build(algorithm, model);
-        benchmark::DoNotOptimize(table->getEntry(grelvane::AntiderivativeTable::numEntries - 1));
+        benchmark::DoNotOptimize(table->getIntegralAtHighEnd());
     }
     state.SetLabel(std::string(grelvane::getAlgorithmName(algorithm)) + " / " +
                    grelvane::getModelName(algorithm, model));

@@ -46,6 +46,10 @@ target_compile_definitions(Grelvane
         JUCE_REPORT_APP_USAGE=0
         JUCE_PLUGINHOST_VST3=1
         JUCE_MODAL_LOOPS_PERMITTED=0
+        # The dsp filters would snap their state to zero at the end of every
+        # block, so the sound would depend on where the host ends its blocks;
+        # denormals are flushed around processing instead.
+        JUCE_DSP_ENABLE_SNAP_TO_ZERO=0
         $<$<BOOL:${GRELVANE_CHECKED}>:JUCE_LOG_ASSERTIONS=1>)
 
 # Our own sources live under these roots and include each other from there.

@@ -1,5 +1,6 @@
 #include "engine/AntiderivativeTable.h"
 
+#include "engine/ModelKinks.h"
 #include "engine/WaveshaperModels.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 namespace grelvane
 {
-static_assert(AntiderivativeTable::numEntries == MidpointShaper::tableSteps + 1 &&
+static_assert(AntiderivativeTable::numSteps == MidpointShaper::tableSteps &&
               AntiderivativeTable::range == MidpointShaper::tableRange &&
               AntiderivativeTable::step * 1024.0f == 3.0f);
 
@@ -21,32 +22,104 @@ int clampModel(int algorithm, int model) noexcept
 }
 } // namespace
 
-void AntiderivativeTable::build(int newAlgorithm, int newModel) noexcept
+void AntiderivativeTable::build(int newAlgorithm, int newModel)
 {
     algorithm = newAlgorithm;
     model = clampModel(newAlgorithm, newModel);
     shape = getModelFunction(algorithm, model);
 
-    // The model at the midpoint of every step, kept in the table until the
-    // midpoint form has been fitted to them, then summed in place.
-    constexpr double widthOfStep = step;
-    double previous = -static_cast<double>(range);
-    for (int i = 1; i < numEntries; ++i)
-    {
-        const double xi = i * widthOfStep - static_cast<double>(range);
-        const double mid = (xi + previous) * 0.5;
-        values[static_cast<std::size_t>(i)] = evaluateModel(algorithm, model, static_cast<float>(mid));
-        previous = xi;
-    }
-    midpoint.build(algorithm, model, std::span<const float>(values).subspan(1));
+    // Magnetic Tape's single-precision formula cancels near zero, to steps
+    // far coarser than the function it computes: the integral follows the
+    // function itself, as its midpoint form does.
+    const bool langevinOf3x = algorithm == 1 && model == 0;
+    const auto value = [&](double x)
+    { return langevinOf3x ? langevin(3.0 * x) : static_cast<double>(shape(static_cast<float>(x))); };
+    constexpr double h = step;
+    const auto nodeInput = [](int i) { return i * h - static_cast<double>(range); };
 
-    values[0] = 0.0f;
-    double sum = 0.0;
-    for (std::size_t i = 1; i < numEntries; ++i)
+    // The model at the midpoint of every step (and two beyond either end), as
+    // the midpoint forms are fitted to it.
+    constexpr int extra = 2;
+    std::vector<float> atMidpoints(numSteps + 2 * extra);
+    for (int i = -extra; i < numSteps + extra; ++i)
+        atMidpoints[static_cast<std::size_t>(i + extra)] =
+            evaluateModel(algorithm, model, static_cast<float>(nodeInput(i) + 0.5 * h));
+    midpoint.build(algorithm, model, std::span<const float>(atMidpoints).subspan(extra, numSteps));
+    std::vector<double> atMidpoint(atMidpoints.begin(), atMidpoints.end());
+    if (langevinOf3x)
+        for (int i = -extra; i < numSteps + extra; ++i)
+            atMidpoint[static_cast<std::size_t>(i + extra)] = value(nodeInput(i) + 0.5 * h);
+    const auto mid = [&](int i) { return atMidpoint[static_cast<std::size_t>(i + extra)]; };
+
+    // A smooth model, whose evaluation is dear, is interpolated at the nodes
+    // from the midpoints, and each step's integral is its midpoint rule with
+    // the curvature corrected: both to well below single precision, without
+    // a second evaluation per step. The others are evaluated at the nodes
+    // too, and integrated by Simpson's rule, exact for their straight and
+    // cubic pieces; across a kink, piece by piece.
+    const bool smooth = isSmoothModel(algorithm, model);
+    std::vector<double> atNodes(numEntries);
+    for (int i = 0; i < numEntries; ++i)
+        atNodes[static_cast<std::size_t>(i)] =
+            smooth ? (9.0 * (mid(i - 1) + mid(i)) - (mid(i - 2) + mid(i + 1))) / 16.0 : value(nodeInput(i));
+    const auto simpson = [&](double from, double fromValue, double to, double toValue)
+    { return (to - from) / 6.0 * (fromValue + 4.0 * value((from + to) * 0.5) + toValue); };
+    const auto allKinks = findModelKinks(algorithm, model);
+    auto nextKink = allKinks.begin();
+
+    nodes.assign(numEntries, {});
+    kinkIndex.clear();
+    kinks.assign(1, {{2.0f, 2.0f, 2.0f, 2.0f}, {}, {}, 0.0f, 0.0f, {}});
+    if (!allKinks.empty())
+        kinkIndex.assign(numSteps, 0);
+
+    double integral = 0.0;
+    for (int j = 0; j < numSteps; ++j)
     {
-        sum = sum + values[i] * widthOfStep;
-        values[i] = static_cast<float>(sum);
+        const auto uj = static_cast<std::size_t>(j);
+        nodes[uj] = {integral, atNodes[uj] * h};
+        const double start = nodeInput(j);
+        const double end = nodeInput(j + 1);
+        while (nextKink != allKinks.end() && nextKink->at <= start)
+            ++nextKink;
+
+        if (nextKink == allKinks.end() || nextKink->at >= end)
+        {
+            if (smooth)
+                integral += h * (mid(j) + (mid(j - 1) - 2.0 * mid(j) + mid(j + 1)) / 24.0);
+            else
+                integral += h / 6.0 * (atNodes[uj] + 4.0 * mid(j) + atNodes[uj + 1]);
+            continue;
+        }
+
+        Kinks inside{{2.0f, 2.0f, 2.0f, 2.0f}, {}, {}, 0.0f, 0.0f, {}};
+        double from = start;
+        double fromValue = atNodes[uj];
+        double atEnd = 0.0;
+        double slopeAtEnd = 0.0;
+        for (std::size_t k = 0; nextKink != allKinks.end() && nextKink->at < end; ++nextKink, ++k)
+        {
+            integral += simpson(from, fromValue, nextKink->at, nextKink->value);
+            from = nextKink->at;
+            fromValue = nextKink->value + nextKink->jump;
+            if (k < maxKinksPerStep)
+            {
+                inside.at[k] = static_cast<float>((nextKink->at - start) / h);
+                inside.jump[k] = static_cast<float>(nextKink->jump * h);
+                inside.curvature[k] = static_cast<float>(nextKink->slopeJump * 0.5 * h * h);
+                const double d = 1.0 - inside.at[k];
+                atEnd += (inside.jump[k] + inside.curvature[k] * d) * d;
+                slopeAtEnd += inside.jump[k] + 2.0 * inside.curvature[k] * d;
+            }
+        }
+        integral += simpson(from, fromValue, end, atNodes[uj + 1]);
+        inside.atEnd = static_cast<float>(atEnd);
+        inside.slopeAtEnd = static_cast<float>(slopeAtEnd);
+        kinkIndex[uj] = static_cast<std::uint16_t>(kinks.size());
+        kinks.push_back(inside);
     }
+    nodes[numSteps] = {integral, atNodes[numSteps] * h};
+    integralAtHighEnd = integral;
 
     curveAtLowEnd = evaluateModel(algorithm, model, -range);
     curveAtHighEnd = evaluateModel(algorithm, model, range);

@@ -5,51 +5,126 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace grelvane
 {
 // The running integral of one model over [-12, 12], for first-order
 // antiderivative anti-aliasing. Beyond either end the integral continues as a
 // straight line whose slope is the model's value at that end.
+//
+// The integral is kept in double precision at nodes 3/1024 apart, with the
+// model's value there; inside a step it follows the cubic through the two
+// nodes whose slopes there are the model's values, so the difference quotient
+// of two close samples is the model's mean between them, not a chord of a
+// coarser curve. Where a model kinks (or jumps) inside a step, the cubic
+// follows its smooth part and each kink adds its own exact term from its
+// position on. Differences of the integral are taken in double precision.
 class AntiderivativeTable
 {
 public:
-    static constexpr int numEntries = 8193;
+    static constexpr int numSteps = 8192;
+    static constexpr int numEntries = numSteps + 1;
     static constexpr float range = 12.0f;
     static constexpr float step = 0.0029296875f; // 24 / 8192, exact
+    static constexpr double stepsPerUnit = 1024.0 / 3.0;
+    static constexpr int maxKinksPerStep = 4;
 
     // Two driven samples closer than this are shaped at their midpoint instead:
     // the difference quotient of the table loses its precision there.
     static constexpr float minimumDifference = 0.0001f;
 
-    // Fills the table for a model of an algorithm (8194 evaluations). The
-    // model index is clamped like the catalogue clamps it.
-    void build(int algorithm, int model) noexcept;
+    // A node: the integral there, and the model's value there times the step
+    // (the slope of the integral in units of the step).
+    struct alignas(16) Node
+    {
+        double integral;
+        double slope;
+    };
+
+    // The kinks inside one step. A kink at `at` (a fraction of the step) adds
+    // (jump + curvature * d) * d to the integral at a distance d past it, d in
+    // units of the step; unused entries lie beyond the step. `atEnd` and
+    // `slopeAtEnd` are what they add at the step's end, and its slope there.
+    struct alignas(16) Kinks
+    {
+        std::array<float, maxKinksPerStep> at;
+        std::array<float, maxKinksPerStep> jump;
+        std::array<float, maxKinksPerStep> curvature;
+        float atEnd;
+        float slopeAtEnd;
+        std::array<float, 2> unused;
+    };
+
+    // Fills the table for a model of an algorithm. The model index is clamped
+    // like the catalogue clamps it.
+    void build(int algorithm, int model);
 
     // The antiderivative at v.
-    float lookup(float v) const noexcept
+    double lookup(float v) const noexcept
     {
         // Written so that a NaN takes the first branch and never reaches the index.
         if (!(v > -range))
-            return (v + range) * curveAtLowEnd + values[0];
+            return (static_cast<double>(v) + range) * curveAtLowEnd;
         if (v >= range)
-            return (v - range) * curveAtHighEnd + values[numEntries - 1];
+            return (static_cast<double>(v) - range) * curveAtHighEnd + integralAtHighEnd;
 
-        const float q = (v + range) / step;
-        int j = static_cast<int>(q);
-        j = j < 0 ? 0 : (j > numEntries - 2 ? numEntries - 2 : j);
-        const float w = q - static_cast<float>(j);
-        return (1.0f - w) * values[static_cast<std::size_t>(j)] + w * values[static_cast<std::size_t>(j) + 1];
+        const double q = (static_cast<double>(v) + range) * stepsPerUnit;
+        const int j = std::min(static_cast<int>(q), numSteps - 1);
+        return inStep(j, q - j);
+    }
+
+    // The antiderivative in step j at the fraction t of it.
+    double inStep(int j, double t) const noexcept
+    {
+        const Node& start = nodes[static_cast<std::size_t>(j)];
+        const Node& end = nodes[static_cast<std::size_t>(j) + 1];
+        double endIntegral = end.integral;
+        double endSlope = end.slope;
+        double kinked = 0.0;
+        if (!kinkIndex.empty())
+        {
+            const Kinks& k = kinks[kinkIndex[static_cast<std::size_t>(j)]];
+            endIntegral -= k.atEnd;
+            endSlope -= k.slopeAtEnd;
+            kinked = kinkTerms(k, static_cast<float>(t));
+        }
+        return cubic(start.integral, start.slope, endIntegral, endSlope, t) + kinked;
+    }
+
+    // The cubic of a step from its ends' integrals and slopes, at the fraction t.
+    static double cubic(double startIntegral, double startSlope, double endIntegral, double endSlope,
+                        double t) noexcept
+    {
+        const double rise = endIntegral - startIntegral;
+        return startIntegral + t * (startSlope + t * ((3.0 * rise - 2.0 * startSlope - endSlope) +
+                                                      t * ((startSlope + endSlope) - 2.0 * rise)));
+    }
+
+    // What the kinks of a step add at the fraction t, summed in pairs as the
+    // two-lane form sums them.
+    static float kinkTerms(const Kinks& k, float t) noexcept
+    {
+        std::array<float, maxKinksPerStep> term{};
+        for (std::size_t i = 0; i < term.size(); ++i)
+        {
+            const float past = t - k.at[i];
+            const float d = past > 0.0f ? past : 0.0f;
+            term[i] = d * (k.jump[i] + d * k.curvature[i]);
+        }
+        return (term[0] + term[2]) + (term[1] + term[3]);
     }
 
     // The shaped value of the step from the driven sample `previous` to
     // `current`, given their antiderivatives.
-    float shapeStep(float previous, float previousIntegral, float current,
-                    float currentIntegral) const noexcept
+    float shapeStep(float previous, double previousIntegral, float current,
+                    double currentIntegral) const noexcept
     {
         const float delta = current - previous;
         if (std::abs(delta) > minimumDifference)
-            return (currentIntegral - previousIntegral) / delta;
+            return static_cast<float>((currentIntegral - previousIntegral) /
+                                      (static_cast<double>(current) - static_cast<double>(previous)));
         return midpoint.evaluate((previous + current) * 0.5f);
     }
 
@@ -63,15 +138,26 @@ public:
     int getModel() const noexcept { return model; }
     float getCurveAtLowEnd() const noexcept { return curveAtLowEnd; }
     float getCurveAtHighEnd() const noexcept { return curveAtHighEnd; }
-    float getEntry(int i) const noexcept { return values[static_cast<std::size_t>(i)]; }
+    double getIntegralAtHighEnd() const noexcept { return integralAtHighEnd; }
+    const Node* getNodes() const noexcept { return nodes.data(); }
+
+    // The kinks of each step, or null for a model without any.
+    const std::uint16_t* getKinkIndex() const noexcept
+    {
+        return kinkIndex.empty() ? nullptr : kinkIndex.data();
+    }
+    const Kinks* getKinks() const noexcept { return kinks.data(); }
 
 private:
     int algorithm = 0;
     int model = 0;
     ShaperFunction shape = nullptr;
-    std::array<float, numEntries> values{};
+    std::vector<Node> nodes;
+    std::vector<std::uint16_t> kinkIndex; // per step, into kinks; empty without kinks
+    std::vector<Kinks> kinks;             // the first holds none
     float curveAtLowEnd = 0.0f;
     float curveAtHighEnd = 0.0f;
+    double integralAtHighEnd = 0.0;
     MidpointShaper midpoint;
 };
 

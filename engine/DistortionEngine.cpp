@@ -350,6 +350,9 @@ juce::dsp::Oversampling<float>* DistortionEngine::activeOversampler() const noex
 //==============================================================================
 void DistortionEngine::process(juce::AudioBuffer<float>& buffer) noexcept
 {
+    // The filters keep their state as it is at the end of a block (the sound
+    // must not depend on where blocks end), so denormals are flushed instead.
+    const juce::ScopedNoDenormals noDenormals;
     applyPendingChanges(false);
 
     const int channels = std::min({buffer.getNumChannels(), numChannels, maxChannels});
@@ -486,9 +489,6 @@ void DistortionEngine::processCutFilters(juce::dsp::AudioBlock<float>& block) no
             const auto ch = static_cast<int>(c);
             samples[c][n] = highCutFilter.processSample(ch, lowCutFilter.processSample(ch, samples[c][n]));
         }
-
-    lowCutFilter.snapToZero();
-    highCutFilter.snapToZero();
 }
 
 void DistortionEngine::processDcBlocker(juce::dsp::AudioBlock<float>& block) noexcept

@@ -245,13 +245,13 @@ void DistortionModule::processFrameLoop(float* const* channels, std::size_t numS
             const float clean = crossover.processSample(band[ch], x);
             const float equalised = studioTape ? static_cast<float>(tapeEq[ch].processSample(clean)) : clean;
             const float driven = equalised * drive;
-            float integral = 0.0f;
+            double integral = 0.0;
             if constexpr (!midpointsMostly)
                 integral = table.lookup(driven);
 
             // First-order antiderivative anti-aliasing; two driven samples too
             // close for the difference quotient take the model at their
-            // midpoint.
+            // midpoint. The quotient is taken in double precision.
             float shaped = 0.0f;
             const float delta = driven - previous[ch];
             if (std::abs(delta) > grelvane::AntiderivativeTable::minimumDifference)
@@ -263,7 +263,9 @@ void DistortionModule::processFrameLoop(float* const* channels, std::size_t numS
                     integral = table.lookup(driven);
                     integralKnown[ch] = true;
                 }
-                shaped = (integral - integralOfPrevious[ch]) / delta;
+                shaped =
+                    static_cast<float>((integral - integralOfPrevious[ch]) /
+                                       (static_cast<double>(driven) - static_cast<double>(previous[ch])));
             }
             else
             {
@@ -365,86 +367,118 @@ void store(std::array<float, DistortionModule::maxChannels>& values, __m128 v) n
     values[1] = lane1(v);
 }
 
+__m128d pair(const std::array<double, DistortionModule::maxChannels>& values) noexcept
+{
+    return _mm_loadu_pd(values.data());
+}
+
+void store(std::array<double, DistortionModule::maxChannels>& values, __m128d v) noexcept
+{
+    _mm_storeu_pd(values.data(), v);
+}
+
+__m128d select(__m128d mask, __m128d ifSet, __m128d ifClear) noexcept
+{
+    return _mm_or_pd(_mm_and_pd(mask, ifSet), _mm_andnot_pd(mask, ifClear));
+}
+
 __m128 select(__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
 {
     return _mm_or_ps(_mm_and_ps(mask, ifSet), _mm_andnot_ps(mask, ifClear));
 }
 
 // AntiderivativeTable::lookup for the two lanes, each lane exactly as it
-// would compute alone. Made once per block, it keeps the table's ends at
-// hand: the loop would read them again after every sample it writes, as far
-// as the compiler knows the samples might be the table's.
+// would compute alone, in the two lanes of a double register. Made once per
+// block, it keeps the table's ends at hand: the loop would read them again
+// after every sample it writes, as far as the compiler knows the samples
+// might be the table's.
 class StereoLookup
 {
 public:
     using Table = grelvane::AntiderivativeTable;
 
     explicit StereoLookup(const Table& tableToRead) noexcept
-        : table(tableToRead)
-        , lowSlope(_mm_set1_ps(table.getCurveAtLowEnd()))
-        , lowStart(_mm_set1_ps(table.getEntry(0)))
-        , highSlope(_mm_set1_ps(table.getCurveAtHighEnd()))
-        , highStart(_mm_set1_ps(table.getEntry(Table::numEntries - 1)))
+        : nodes(tableToRead.getNodes())
+        , kinkIndex(tableToRead.getKinkIndex())
+        , kinks(tableToRead.getKinks())
+        , lowSlope(_mm_set1_pd(tableToRead.getCurveAtLowEnd()))
+        , highSlope(_mm_set1_pd(tableToRead.getCurveAtHighEnd()))
+        , highStart(_mm_set1_pd(tableToRead.getIntegralAtHighEnd()))
     {
     }
 
     // The antiderivatives at lanes 0 and 1 of v.
-    GRELVANE_ALWAYS_INLINE __m128 operator()(__m128 v) const noexcept
+    GRELVANE_ALWAYS_INLINE __m128d operator()(__m128 v) const noexcept
     {
-        const __m128 q = position(v);
-        const __m128i truncated = _mm_cvttps_epi32(q);
-        const auto clampIndex = [](int j)
-        { return j < 0 ? 0 : (j > Table::numEntries - 2 ? Table::numEntries - 2 : j); };
-        const int j0 = clampIndex(_mm_cvtsi128_si32(truncated));
-        const int j1 = clampIndex(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))));
-        const __m128 atJ = _mm_setr_ps(table.getEntry(j0), table.getEntry(j1), 0.0f, 0.0f);
-        const __m128 atNext = _mm_setr_ps(table.getEntry(j0 + 1), table.getEntry(j1 + 1), 0.0f, 0.0f);
-        return interpolate(v, q, _mm_setr_ps(static_cast<float>(j0), static_cast<float>(j1), 0.0f, 0.0f), atJ,
-                           atNext);
-    }
+        const __m128d x = _mm_cvtps_pd(v);
+        const __m128d range = _mm_set1_pd(Table::range);
+        const __m128d belowLow = _mm_cmpngt_pd(x, _mm_set1_pd(-Table::range)); // NaN too, as in lookup()
+        const __m128d aboveHigh = _mm_cmpge_pd(x, range);
+        const __m128d outside = _mm_or_pd(belowLow, aboveHigh);
 
-    // The antiderivatives at all four lanes of v: two pairs for the price of
-    // little more than one. Clamping the position before truncating it gives
-    // the index that clamping after gives, for every position inside the
-    // table (the others take the lines beyond its ends).
-    GRELVANE_ALWAYS_INLINE __m128 four(__m128 v) const noexcept
-    {
-        const __m128 q = position(v);
-        const __m128i j = _mm_cvttps_epi32(_mm_min_ps(
-            _mm_max_ps(q, _mm_setzero_ps()), _mm_set1_ps(static_cast<float>(Table::numEntries - 2))));
-        alignas(16) std::array<int, 4> index{};
-        _mm_store_si128(reinterpret_cast<__m128i*>(index.data()), j);
-        const __m128 atJ = _mm_setr_ps(table.getEntry(index[0]), table.getEntry(index[1]),
-                                       table.getEntry(index[2]), table.getEntry(index[3]));
-        const __m128 atNext = _mm_setr_ps(table.getEntry(index[0] + 1), table.getEntry(index[1] + 1),
-                                          table.getEntry(index[2] + 1), table.getEntry(index[3] + 1));
-        return interpolate(v, q, _mm_cvtepi32_ps(j), atJ, atNext);
-    }
+        // Outside the table the position is 0, so that the index stays inside.
+        const __m128d q =
+            _mm_andnot_pd(outside, _mm_mul_pd(_mm_add_pd(x, range), _mm_set1_pd(Table::stepsPerUnit)));
+        const __m128i truncated = _mm_cvttpd_epi32(q);
+        const int j0 = std::min(_mm_cvtsi128_si32(truncated), Table::numSteps - 1);
+        const int j1 = std::min(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))),
+                                Table::numSteps - 1);
+        const __m128d t = _mm_sub_pd(q, _mm_setr_pd(j0, j1));
 
-private:
-    // The position of v in the table, in steps from its low end.
-    static __m128 position(__m128 v) noexcept
-    {
-        return _mm_div_ps(_mm_add_ps(v, _mm_set1_ps(Table::range)), _mm_set1_ps(Table::step));
-    }
+        const auto* n0 = &nodes[j0].integral;
+        const auto* n1 = &nodes[j1].integral;
+        const __m128d start0 = _mm_load_pd(n0);
+        const __m128d start1 = _mm_load_pd(n1);
+        const __m128d end0 = _mm_load_pd(n0 + 2);
+        const __m128d end1 = _mm_load_pd(n1 + 2);
+        const __m128d startIntegral = _mm_unpacklo_pd(start0, start1);
+        const __m128d startSlope = _mm_unpackhi_pd(start0, start1);
+        __m128d endIntegral = _mm_unpacklo_pd(end0, end1);
+        __m128d endSlope = _mm_unpackhi_pd(end0, end1);
 
-    // Between the entries at index j and the next one, or the lines beyond the ends.
-    GRELVANE_ALWAYS_INLINE __m128 interpolate(__m128 v, __m128 q, __m128 j, __m128 atJ,
-                                              __m128 atNext) const noexcept
-    {
-        const __m128 range = _mm_set1_ps(Table::range);
-        const __m128 belowLow = _mm_cmpngt_ps(v, _mm_set1_ps(-Table::range)); // NaN too, as in lookup()
-        const __m128 aboveHigh = _mm_cmpge_ps(v, range);
-        const __m128 low = _mm_add_ps(_mm_mul_ps(_mm_add_ps(v, range), lowSlope), lowStart);
-        const __m128 high = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(v, range), highSlope), highStart);
-        const __m128 w = _mm_sub_ps(q, j);
-        const __m128 inside =
-            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), w), atJ), _mm_mul_ps(w, atNext));
+        __m128d kinked = _mm_setzero_pd();
+        if (kinkIndex != nullptr)
+        {
+            const auto& k0 = kinks[kinkIndex[j0]];
+            const auto& k1 = kinks[kinkIndex[j1]];
+            endIntegral = _mm_sub_pd(endIntegral, _mm_setr_pd(k0.atEnd, k1.atEnd));
+            endSlope = _mm_sub_pd(endSlope, _mm_setr_pd(k0.slopeAtEnd, k1.slopeAtEnd));
+            const __m128 tf = _mm_cvtpd_ps(t);
+            kinked = _mm_setr_pd(kinkTerms(k0, _mm_shuffle_ps(tf, tf, _MM_SHUFFLE(0, 0, 0, 0))),
+                                 kinkTerms(k1, _mm_shuffle_ps(tf, tf, _MM_SHUFFLE(1, 1, 1, 1))));
+        }
+
+        // Table::cubic, operation for operation.
+        const __m128d rise = _mm_sub_pd(endIntegral, startIntegral);
+        const __m128d two = _mm_set1_pd(2.0);
+        const __m128d quadratic =
+            _mm_sub_pd(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(3.0), rise), _mm_mul_pd(two, startSlope)), endSlope);
+        const __m128d cubic = _mm_sub_pd(_mm_add_pd(startSlope, endSlope), _mm_mul_pd(two, rise));
+        __m128d inside = _mm_add_pd(quadratic, _mm_mul_pd(t, cubic));
+        inside = _mm_add_pd(startSlope, _mm_mul_pd(t, inside));
+        inside = _mm_add_pd(_mm_add_pd(startIntegral, _mm_mul_pd(t, inside)), kinked);
+
+        const __m128d low = _mm_mul_pd(_mm_add_pd(x, range), lowSlope);
+        const __m128d high = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, range), highSlope), highStart);
         return select(belowLow, low, select(aboveHigh, high, inside));
     }
 
-    const Table& table;
-    __m128 lowSlope, lowStart, highSlope, highStart;
+private:
+    // Table::kinkTerms for the fraction t in every lane.
+    static double kinkTerms(const Table::Kinks& k, __m128 t) noexcept
+    {
+        const __m128 past = _mm_sub_ps(t, _mm_load_ps(k.at.data()));
+        const __m128 d = _mm_and_ps(_mm_cmpgt_ps(past, _mm_setzero_ps()), past);
+        const __m128 term = _mm_mul_ps(
+            d, _mm_add_ps(_mm_load_ps(k.jump.data()), _mm_mul_ps(d, _mm_load_ps(k.curvature.data()))));
+        const __m128 pairs = _mm_add_ps(term, _mm_movehl_ps(term, term)); // 0 + 2, 1 + 3
+        return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(1, 1, 1, 1))));
+    }
+
+    const Table::Node* nodes;
+    const std::uint16_t* kinkIndex;
+    const Table::Kinks* kinks;
+    __m128d lowSlope, highSlope, highStart;
 };
 } // namespace
 
@@ -495,8 +529,8 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
     // both steps of a frame take the midpoint, the antiderivative of its
     // sample is needed only if a later step takes the difference quotient:
     // when most frames are like that, the lookup waits until a step needs
-    // it, and then looks up both ends of the step at once. Otherwise every
-    // frame looks it up at once, which costs least when most steps need it.
+    // it. Otherwise every frame looks it up at once, which costs least when
+    // most steps need it.
     //
     // A frame is shaped only once the crossovers have taken the two after
     // it: its shaping then runs alongside their filtering instead of after
@@ -511,7 +545,7 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
     const auto highEdge = crossover.highEdgeStereo();
     auto band = crossover.loadStereo();
     __m128 previous = pair(previousInput);
-    __m128 integralOfPrevious = pair(previousIntegral);
+    __m128d integralOfPrevious = pair(previousIntegral);
     bool integralKnown = true; // whether integralOfPrevious is that of previous yet
     std::size_t midpointFrames = 0;
     const __m128 signBit = _mm_set1_ps(-0.0f);
@@ -534,18 +568,25 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
         const float mix = frame.mix;
         const float output = frame.output;
 
-        // A lane whose step is too short takes the model at its midpoint.
+        // A lane whose step is too short takes the model at its midpoint;
+        // the others take the difference quotient, in double precision.
         const __m128 delta = _mm_sub_ps(driven, previous);
         const __m128 quotient = _mm_cmpgt_ps(_mm_andnot_ps(signBit, delta), threshold);
         const int quotientLanes = _mm_movemask_ps(quotient) & 3;
+        const auto differenceQuotient = [&](__m128d integral, __m128d integralBefore)
+        {
+            const __m128d span = _mm_sub_pd(_mm_cvtps_pd(driven), _mm_cvtps_pd(previous));
+            return _mm_cvtpd_ps(_mm_div_pd(_mm_sub_pd(integral, integralBefore), span));
+        };
         __m128 shaped = _mm_setzero_ps();
         if constexpr (midpointsMostly)
         {
             if (quotientLanes != 0)
             {
-                const __m128 both = lookup.four(_mm_movelh_ps(previous, driven));
-                const __m128 integral = _mm_movehl_ps(both, both);
-                shaped = _mm_div_ps(_mm_sub_ps(integral, both), delta);
+                if (!integralKnown)
+                    integralOfPrevious = lookup(previous);
+                const __m128d integral = lookup(driven);
+                shaped = differenceQuotient(integral, integralOfPrevious);
                 integralOfPrevious = integral;
             }
             else
@@ -556,8 +597,8 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
         }
         else
         {
-            const __m128 integral = lookup(driven);
-            shaped = _mm_div_ps(_mm_sub_ps(integral, integralOfPrevious), delta);
+            const __m128d integral = lookup(driven);
+            shaped = differenceQuotient(integral, integralOfPrevious);
             integralOfPrevious = integral;
             if (quotientLanes == 0)
                 ++midpointFrames;

@@ -163,7 +163,7 @@ private:
 
     // The last driven sample of each channel, and its antiderivative.
     std::array<float, maxChannels> previousInput{};
-    std::array<float, maxChannels> previousIntegral{};
+    std::array<double, maxChannels> previousIntegral{};
 
     // Whether most steps of the last block took the midpoint (in stereo, both
     // steps of most frames): how the next block is best computed; the output

@@ -1,67 +1,12 @@
 #include "engine/MidpointShaper.h"
 
+#include "engine/TableChain.h"
+
 #include <algorithm>
 #include <functional>
 
 namespace grelvane
 {
-namespace
-{
-using ShortCurve = std::array<float, 200>;
-
-// The Langevin function coth z - 1/z to double precision: near zero, where
-// the difference cancels, by its series.
-[[maybe_unused]] double langevin(double z) noexcept
-{
-    if (std::abs(z) < 0.125)
-    {
-        const double z2 = z * z;
-        return z * (1.0 / 3.0 +
-                    z2 * (-1.0 / 45.0 + z2 * (2.0 / 945.0 + z2 * (-1.0 / 4725.0 + z2 * (2.0 / 93555.0)))));
-    }
-    return 1.0 / std::tanh(z) - 1.0 / z;
-}
-} // namespace
-
-// A model made of table lookups, for inputs of one sign, as a function of the
-// position v >= 0 in the first table it reads: the magnitude it reads there,
-// scaled, is the position in the core table, whose value, scaled, is the
-// model's magnitude. Without a first table v is the core's position itself.
-struct MidpointShaper::TableChain
-{
-    const ShortCurve* first;
-    double coreScale;
-    double makeUp;
-
-    double corePosition(double v) const noexcept
-    {
-        return first != nullptr ? std::abs(lookupCurve(*first, v)) * coreScale : v;
-    }
-
-    double operator()(double v) const noexcept { return makeUp * lookupCurve(coreCurve, corePosition(v)); }
-
-    // Where the function bends, in order: at every entry of the first table
-    // and wherever the core's position passes one of its entries.
-    std::vector<double> kinks() const
-    {
-        std::vector<double> at;
-        for (int i = 0; i <= 199; ++i)
-        {
-            at.push_back(i);
-            if (i == 199)
-                break;
-            const double from = corePosition(i);
-            const double to = corePosition(i + 1.0);
-            for (double entry = std::floor(std::min(from, to)) + 1.0;
-                 entry < std::max(from, to) && entry <= 199.0; entry += 1.0)
-                at.push_back(i + (entry - from) / (to - from));
-        }
-        std::sort(at.begin(), at.end());
-        at.erase(std::unique(at.begin(), at.end()), at.end());
-        return at;
-    }
-};
-
 void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float> atStepMidpoints)
 {
     const int clamped = std::clamp(modelIndex, 0, getNumModels(algorithm) - 1);
@@ -84,26 +29,17 @@ void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float>
 
     // The models made of table lookups: for an input of either sign, a
     // function of the position v in the first table they read.
-    const auto& powers = getModelPowersOfTen();
-    const auto chain = [&](Kind chainKind, float scale, TableChain above, const ShortCurve* firstBelow)
+    if (const auto chain = findChainModel(algorithm, clamped))
     {
-        kind = chainKind;
-        form.pieceScale = scale;
-        TableChain below = above;
-        if (firstBelow != nullptr)
-            below.first = firstBelow;
-        fillPieces(above, below);
-    };
-    const double sqrt10 = powers.sqrt10;
-    const double c = powers.invSqrt10; // the channel models' core level, unless hot
+        kind = chain->ratio ? Kind::ratioPieces : Kind::pieces;
+        form.pieceScale = static_cast<float>(chain->scale);
+        fillPieces(chain->above, chain->below);
+    }
 
     switch (algorithm)
     {
         case 0:
-            if (clamped == 0)
-                chain(Kind::pieces, static_cast<float>(2.25 * shortCurveScale),
-                      {&asymCurvePos, coreCurveScale * c, powers.e2325 * 1.2732 / (c * 1.5)}, &asymCurveNeg);
-            else
+            if (clamped != 0)
             {
                 kind = Kind::analogTube;
                 form.tubeCurve =
@@ -114,36 +50,6 @@ void MidpointShaper::build(int algorithm, int modelIndex, std::span<const float>
             kind = Kind::curve;
             if (clamped == 0)
                 atNode = [](std::size_t node) { return langevin(3.0 * nodeInput(node)); };
-            break;
-        case 2:
-            switch (clamped)
-            {
-                case 0:
-                    chain(Kind::pieces, static_cast<float>(coreCurveScale),
-                          {nullptr, 1.0, 0.1 * powers.e2575}, nullptr);
-                    break;
-                case 1:
-                    chain(Kind::pieces, static_cast<float>(sqrt10 * shortCurveScale),
-                          {&asymCurvePos, coreCurveScale, 0.1 * powers.e29}, &asymCurveNeg);
-                    break;
-                case 2:
-                    chain(Kind::ratioPieces, static_cast<float>(sqrt10),
-                          {&ratioCurveA, coreCurveScale, 0.1 * powers.e2725}, nullptr);
-                    break;
-                case 3:
-                    chain(Kind::ratioPieces, static_cast<float>(sqrt10),
-                          {&ratioCurveB, coreCurveScale, 0.1 * powers.e28}, nullptr);
-                    break;
-                case 4:
-                    chain(Kind::ratioPieces, 1.5f,
-                          {&ratioCurveA, coreCurveScale / 1.5, powers.e2325 * 0.8852 / 1.5}, nullptr);
-                    break;
-                default:
-                    chain(Kind::ratioPieces, 0.15f,
-                          {&ratioCurveC, coreCurveScale * 1.5 * c, powers.e2325 * 1.1065 / (c * 1.5)},
-                          nullptr);
-                    break;
-            }
             break;
         case 3:
             kind = clamped == 0 ? Kind::cubicClip : (clamped == 1 ? Kind::sineClip : Kind::curve);

@@ -25,6 +25,8 @@
 
 namespace grelvane
 {
+struct TableChain;
+
 // The model's value where two driven samples are too close for the
 // anti-aliasing difference quotient and the step is shaped at its midpoint.
 // Quiet, slow and DC-like material takes that branch at nearly every step,
@@ -193,7 +195,6 @@ private:
 
     // A model made of table lookups, as lines between its kinks, for
     // positive and negative inputs.
-    struct TableChain;
     void fillPieces(const TableChain& above, const TableChain& below);
 
     std::vector<Cell> cells;

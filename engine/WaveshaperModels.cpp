@@ -303,6 +303,17 @@ float shapeMagneticTape(float x) noexcept
     return 1.0f / std::tanh(z) - 1.0f / z;
 }
 
+double langevin(double z) noexcept
+{
+    if (std::abs(z) < 0.125)
+    {
+        const double z2 = z * z;
+        return z * (1.0 / 3.0 +
+                    z2 * (-1.0 / 45.0 + z2 * (2.0 / 945.0 + z2 * (-1.0 / 4725.0 + z2 * (2.0 / 93555.0)))));
+    }
+    return 1.0 / std::tanh(z) - 1.0 / z;
+}
+
 float shapeStudioTape(float x) noexcept
 {
     return std::asinh(x);

@@ -35,6 +35,11 @@ struct ModelPowersOfTen
 };
 const ModelPowersOfTen& getModelPowersOfTen() noexcept;
 
+// The Langevin function coth z - 1/z, which Magnetic Tape computes at z = 3x
+// in single precision, here to double precision: near zero, where the
+// difference cancels, by its series.
+double langevin(double z) noexcept;
+
 // Display names, in catalogue order ("Tube", "Warm Tube", ...). The model
 // index is clamped like evaluateModel's; an unknown algorithm gives "".
 const char* getAlgorithmName(int algorithm) noexcept;

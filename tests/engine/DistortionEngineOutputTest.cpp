@@ -47,36 +47,36 @@ void expectSameSamples(const juce::AudioBuffer<float>& actual, const juce::Audio
 }
 } // namespace
 
-// The output of every scenario, digested per 8192 frames, as the engine gave it
-// before idle modules, neutral shelves and repeated midpoints were skipped, the
-// diode solve stopped at its fixed points and midpoints took the models' quick
-// forms: with the models themselves at the midpoints, not a sample has
-// changed, so the quick forms are all that differs.
+// The output of every scenario, digested per 8192 frames, with the models
+// themselves at the midpoints: the shortcuts (idle modules, neutral shelves,
+// repeated midpoints, the diode solve stopped at its fixed points) change no
+// sample, so the quick forms are all that differs from SoundAsRecorded.
+// Recorded when the antiderivative became exact to double precision and the
+// filters stopped snapping their state at block ends; the accuracy itself is
+// judged against exact anti-aliasing (ExactAntiAliasing), not here.
 TEST(DistortionEngineOutput, WithExactMidpointsSameAsBeforeTheShortcuts)
 {
     const std::vector<std::vector<std::uint64_t>> recorded{
-        {0x3e2baa0e6b645fdbull, 0x53a0b02a93520d9cull, 0x86312d74c84ad8d5ull, 0xa27a3ea365490ea2ull,
-         0x38a0fbb37f4f5b45ull, 0xa355d8a9c7e3681bull, 0x73ee9371770ca489ull, 0xc92860e810b3553aull,
-         0x05ab861f327df70dull, 0x7a2c9772cd6a7298ull},
-        {0xfb85152c4dd9d2e7ull, 0x9de4cc8931781c84ull, 0xd5f1845ca4603493ull, 0x706a42257997735eull,
-         0xc808d1293053c2ebull, 0x6442151d19f2d6b9ull, 0xa633ef482ed1371aull},
-        {0x4994da99604e3629ull, 0x410ac0c08b003af8ull, 0x4f47f20e2b4a7dd7ull, 0xa20ab63dd5b1b94bull,
-         0x5392053ed021d907ull, 0x679009498c6da365ull, 0x7999d8a53041e957ull, 0x0ed29dba383b9e69ull,
-         0xf5aca98b8ab4be87ull, 0xb399823fcedf9921ull, 0x05ed38b8f435b955ull, 0xf8afb449c7d7daffull,
-         0x3c70c40e7f703175ull, 0x699e4ac78c6ab0ecull, 0xff0a9bfe764d6e56ull, 0xd2916204387c5167ull,
-         0xe60185428279158full, 0x7f1d4169a99e4815ull, 0xcc977f0904f830beull, 0x2317ae9f7a75174dull,
-         0x2b2b18f92b23244bull, 0x216eb9b19e661396ull},
-        {0x6b1448bd237da8e5ull, 0x9273b0e8037ce7d7ull, 0x797644d195fb0a57ull, 0x4cc3d01dde270bfeull,
-         0x1d25472b3befba57ull, 0xb1b6db98c00269a8ull, 0x861bdceee75cbebbull, 0x3bd53780e5f08bf6ull},
-        {0xf32ca04e868b61cdull, 0x74c97ed37ef1bca0ull, 0x421f2b9841b5718aull, 0xfac6b12c84c3eb45ull,
-         0x6821951ec1439547ull, 0x3bcb2b40c05740e1ull, 0xfb3afd37c389c022ull, 0x64009ab82898a30eull,
-         0xebd3be6f6f042372ull, 0x3e3a4b370aa4e21bull},
-        {0x9feb4293fc48e143ull, 0x48447e679ad78c54ull, 0xbc64311686e53112ull, 0xe3cef6e3b938b2abull,
-         0xaaeb91d0229d45acull, 0x687390d37f2427acull, 0x7afaa6b2710d4662ull, 0x082d4333d3d48d10ull,
-         0x427f0b8ab8c5a9deull, 0x121783812c92a646ull, 0x69613607b14065f2ull},
-        // Added later: recorded from the engine with the shortcuts, which gives
-        // the same samples as its full path.
-        {0x33140838be0873feull, 0xb808fc326b241a45ull, 0x486790ac291eed6aull},
+        {0x4ff848c52769bbfbull, 0x964c54e6fe107899ull, 0x065d235f55eb4244ull, 0xca0484caa292d0c1ull,
+         0x5a6068676e16a7d3ull, 0x209e25499e6df832ull, 0x8e853062cb226a86ull, 0x5f8fb2cb74059dd3ull,
+         0x13287880e6d5b44aull, 0xcba72cbe844b9482ull},
+        {0x320e40898a2fb008ull, 0x2962de015cab349full, 0x75760f33215ff198ull, 0xc5ae335c461851bbull,
+         0xbedcc6fcb0f46c4full, 0x73437166a7cefd86ull, 0x038401d3a1359812ull},
+        {0x900fe92c1d721f48ull, 0xffd56b826ee107b3ull, 0x86e6f993e28dca86ull, 0x8f6fd06e85ab7604ull,
+         0x03432ced67780a86ull, 0x2d4cbf1e2f6dcaa8ull, 0x10dee2a70931a051ull, 0x5d038579c96213a9ull,
+         0xce01e1f2094607b4ull, 0x3210e080c6d45e04ull, 0x2aa6ce16c790f297ull, 0x85bdd03dfff96982ull,
+         0x3039565cceb7657full, 0xbc2ec55054a9f203ull, 0x54c747e741f74674ull, 0xdf1589ff151e07b6ull,
+         0x339051086b20ee29ull, 0x776e006569b3302eull, 0xc28cf010d7686dc2ull, 0xbad2e977b640c9f4ull,
+         0x1e8eaf400f51742bull, 0x64443f30287f02d0ull},
+        {0x6b1448bd237da8e5ull, 0x9273b0e8037ce7d7ull, 0x176570c4622c8a0dull, 0x4cc3d01dde270bfeull,
+         0xd78e90f4b29c8c2bull, 0x02bceb8ff492eab8ull, 0x3dc61a10db67ac6bull, 0x3bd53780e5f08bf6ull},
+        {0x3530f8f30b6831a1ull, 0x243e3c1453fc1910ull, 0xcdd8b176c5fe35e4ull, 0x5c5dfd8f602b18f6ull,
+         0x87fb3f5e71701c20ull, 0xb7917861005058cdull, 0xcfbd60f70e3d8d66ull, 0xebc8d0c30e9976d1ull,
+         0x651f4746816c6aabull, 0xa51a2332c9c91a31ull},
+        {0x7a48850c0f875b2full, 0x27bc2059d3463b1full, 0xc045453382d89712ull, 0x41428daa90ebd033ull,
+         0x6fe17fbb5b660d41ull, 0xc4379f7d6837256dull, 0x94c09a8d60628ebbull, 0x3ab79cb92c5e10ffull,
+         0x99b7cba6fbf41e2eull, 0x558bbe43e025de49ull, 0xf49312f5e557b5f0ull},
+        {0x33140838be0873feull, 0xa82c43d360476d79ull, 0x9dd99d5b81edb9acull},
     };
 
     expectDigests(recorded, exactMidpoints);
@@ -86,26 +86,26 @@ TEST(DistortionEngineOutput, WithExactMidpointsSameAsBeforeTheShortcuts)
 TEST(DistortionEngineOutput, SoundAsRecorded)
 {
     const std::vector<std::vector<std::uint64_t>> recorded{
-        {0x1e5f2142914dd76cull, 0xf4ed42b0fc6c81d8ull, 0x642c03ed943d93c9ull, 0x199d41722d308136ull,
-         0x1938d565d942cb2eull, 0x426184280c2a8ea0ull, 0xa59570ab04347494ull, 0x0dd2bc23525119d9ull,
-         0xbd921d0d96e38f5dull, 0x7a2c9772cd6a7298ull},
-        {0x133020904a1b3db2ull, 0xf26dfad2e747cb2aull, 0x134914a43176d6e2ull, 0x5b769bf355bdfb53ull,
-         0x6450a18513685998ull, 0x7ef52d1f64dcd3c4ull, 0x0acf9616f9ef55d8ull},
-        {0x2b75c0992b646a2cull, 0x912225723620d0adull, 0xe9f127a27121ec86ull, 0x04289d07413a010aull,
-         0xb7d10315fc9310beull, 0xa66841b55753fc57ull, 0x5b89523a2f1fac78ull, 0x87d91471351068b8ull,
-         0x09205d5f84763cb5ull, 0x096e3392ac806054ull, 0xb9c25103e2136456ull, 0xd88f0087bd19ff55ull,
-         0x24faaa52379352d3ull, 0x68c9f87074267c30ull, 0x1105c606882f8749ull, 0x4a0de10f50ad8a04ull,
-         0xf9e4eedb097fe3c5ull, 0x47158840a8901f3dull, 0x7f79e5f03e1fae39ull, 0x0cfe17f1412a67d3ull,
-         0x80f01cbdfdeff438ull, 0xc44f051cec15d314ull},
-        {0x6b1448bd237da8e5ull, 0x9273b0e8037ce7d7ull, 0x797644d195fb0a57ull, 0x4cc3d01dde270bfeull,
-         0x75b54bea887269baull, 0x09505a65847d4586ull, 0x861bdceee75cbebbull, 0x3bd53780e5f08bf6ull},
-        {0xd9cb12d03076b244ull, 0xd247f2089505d99cull, 0x1387dd0e825e55d0ull, 0xe1a86821dd12fa92ull,
-         0x299664eaa881973cull, 0x8768594327992cbfull, 0x8e345d57ec662060ull, 0xa0ea8009a665fbbdull,
-         0xda17d572c0ee0b35ull, 0xaaddfe733a8cfe90ull},
-        {0x9127c35d06261f56ull, 0x52e65fd9dac20513ull, 0x03008e5cd41fa099ull, 0xd0ec1a89327d3153ull,
-         0x65d1c4605d1427d9ull, 0xaf2b9025f74fd1e0ull, 0xb8e254b34e0685b7ull, 0x633783015d00fb9full,
-         0x9b16393b9f538417ull, 0xb97209b6f85574daull, 0x3b60a143ae0e0d06ull},
-        {0x33140838be0873feull, 0x7fa120ba25648623ull, 0x591892e4d4e17abaull},
+        {0x1af22352318199a5ull, 0x3c57dde790b7688full, 0xfb4b7ac12820cc2dull, 0x541cc6dc564dab45ull,
+         0xf1d05da7cee32357ull, 0x59b5158297435976ull, 0xe193e2501a0b9656ull, 0xce1aae727737259aull,
+         0x3a21ec97501a4d1cull, 0xcba72cbe844b9482ull},
+        {0x120976b4c6adf50cull, 0xaf698e3236133840ull, 0x4322d106f34ffc3bull, 0x79f474a663dd85e9ull,
+         0x5e40e0340ca7794dull, 0xe1cf23bfae061af9ull, 0xeb95e2b4b29ceeb3ull},
+        {0xdab9be5f4cc5cc89ull, 0x734b65ea579bb6ebull, 0x4ca5640a10dda581ull, 0xa493fa5d50779abaull,
+         0xca4603519969ff0bull, 0x0ccd4a62bfe7eddcull, 0xd4044697674a677eull, 0x641728cfa50b3cb3ull,
+         0x686b1d7ca538f80bull, 0xc4c837c32165aea7ull, 0x827edb9604999fd9ull, 0xd9a8e32e6e7d5cedull,
+         0x79c8c56a3a1d378cull, 0xf01b15001f88eef3ull, 0x31108e08385396f0ull, 0xaf5a029f3e078c1cull,
+         0x1edf30be92e1bb7dull, 0xe4039aff020fc312ull, 0xd8fa79ba9d357085ull, 0xcc7f03b34b64ee0cull,
+         0xd0b4a68331abc2b7ull, 0x1379779f30da5ac0ull},
+        {0x6b1448bd237da8e5ull, 0x9273b0e8037ce7d7ull, 0x176570c4622c8a0dull, 0x4cc3d01dde270bfeull,
+         0xfc0efc09ab9fe4c1ull, 0x9bc343e55aab3f69ull, 0x3dc61a10db67ac6bull, 0x3bd53780e5f08bf6ull},
+        {0x180f9a37c7be1082ull, 0xcf2bf84211aca59cull, 0xcc56cfe45ef7ffaeull, 0x7b73ccf5cc62c254ull,
+         0x3afc30d0a9b074f8ull, 0xc4c838f3e4f01414ull, 0x9c6992063eb1b3a1ull, 0xe71b14df0802bfa3ull,
+         0x299bba3fd4f32633ull, 0xb75cea093dbc8616ull},
+        {0x3955599b83156bd3ull, 0x339d7ad68b726eb5ull, 0x6635bd51c9f0b501ull, 0x97fd9ed134d17666ull,
+         0x83244c0a0ff6ac5bull, 0x39e3c5e60d279722ull, 0x40a9295fb4ad9235ull, 0xd15a53f987890885ull,
+         0xaf1a081bacd96823ull, 0x281cdd400ecd5b31ull, 0x93f2539fe69057d2ull},
+        {0x33140838be0873feull, 0x9c22ad2133af1620ull, 0x6907beac16a6694eull},
     };
 
     expectDigests(recorded);

@@ -2,6 +2,7 @@
 #include "EngineTestSignals.h"
 #include "engine/AntiderivativeTable.h"
 #include "engine/BandCrossover.h"
+#include "engine/ModelKinks.h"
 #include "engine/TapeEqBank.h"
 #include "engine/WaveshaperModels.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,8 +80,9 @@ namespace
 namespace reference
 {
 // The per-sample path worked out again from its definition, with the
-// framework's crossovers and smoothers but our own equaliser, table and
-// lookup, to pin the precision and order of every step.
+// framework's crossovers and smoothers and our own equaliser, to pin the
+// precision and order of every step; the shaping step is the table's own
+// (its accuracy is judged against exact anti-aliasing elsewhere).
 struct EqSection
 {
     double g48, k, m0, m1, m2;
@@ -123,40 +126,6 @@ double equalise(std::vector<EqSection>& sections, double x)
     return x;
 }
 
-struct Integral
-{
-    std::vector<float> table;
-    float low, high;
-
-    Integral(int algorithm, int model)
-    {
-        const auto f = [&](float x) { return grelvane::evaluateModel(algorithm, model, x); };
-        table.push_back(0.0f);
-        double sum = 0.0;
-        double previous = -12.0;
-        for (int i = 1; i <= 8192; ++i)
-        {
-            const double xi = i * 0.0029296875 - 12.0;
-            sum = sum + f(static_cast<float>((xi + previous) * 0.5)) * 0.0029296875;
-            table.push_back(static_cast<float>(sum));
-            previous = xi;
-        }
-        low = f(-12.0f);
-        high = f(12.0f);
-    }
-
-    float at(float v) const
-    {
-        if (v <= -12.0f)
-            return (v + 12.0f) * low + table[0];
-        if (v >= 12.0f)
-            return (v - 12.0f) * high + table[8192];
-        const float q = (v + 12.0f) / 0.0029296875f;
-        const int j = std::clamp(static_cast<int>(q), 0, 8191);
-        const float w = q - static_cast<float>(j);
-        return (1.0f - w) * table[static_cast<size_t>(j)] + w * table[static_cast<size_t>(j) + 1];
-    }
-};
 } // namespace reference
 } // namespace
 
@@ -214,8 +183,7 @@ TEST(DistortionModule, EverySampleFollowsBandEqualiserDriveShapeMixAndOutput)
         out.setTargetValue(tc.out1);
         std::vector<std::vector<reference::EqSection>> eq{reference::tapeEq(tc.rate),
                                                           reference::tapeEq(tc.rate)};
-        const reference::Integral integral(tc.algorithm, tc.model);
-        const auto& midpoint = grelvane::getAntiderivativeTable(tc.algorithm, tc.model).getMidpointShaper();
+        const auto& table = grelvane::getAntiderivativeTable(tc.algorithm, tc.model);
         const bool studioTape = tc.algorithm == 1 && tc.model == 1;
         float previous[2]{};
 
@@ -244,9 +212,7 @@ TEST(DistortionModule, EverySampleFollowsBandEqualiserDriveShapeMixAndOutput)
                                : band;
                 const float u = e * d;
                 const float p = previous[c];
-                const float delta = u - p;
-                const float y = std::abs(delta) > 0.0001f ? (integral.at(u) - integral.at(p)) / delta
-                                                          : midpoint.evaluate((p + u) * 0.5f);
+                const float y = table.shapeStep(p, table.lookup(p), u, table.lookup(u));
                 previous[c] = u;
                 expected.setSample(c, n, ((y - band) * m + x) * o);
             }
@@ -390,8 +356,9 @@ TEST(AntiderivativeTable, BranchThreshold)
         const float y =
             table.shapeStep(tc.previous, table.lookup(tc.previous), tc.current, table.lookup(tc.current));
         const float atMidpoint = table.getMidpointShaper().evaluate((tc.previous + tc.current) * 0.5f);
-        const float quotient =
-            (table.lookup(tc.current) - table.lookup(tc.previous)) / (tc.current - tc.previous);
+        const auto quotient =
+            static_cast<float>((table.lookup(tc.current) - table.lookup(tc.previous)) /
+                               (static_cast<double>(tc.current) - static_cast<double>(tc.previous)));
 
         if (tc.midpoint)
             EXPECT_EQ(y, atMidpoint);
@@ -400,7 +367,7 @@ TEST(AntiderivativeTable, BranchThreshold)
     }
 }
 
-TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale)
+TEST(AntiderivativeTable, TheMidpointBranchFollowsTheModelToAMillionth)
 {
     // A step too short for the difference quotient takes the model's quick
     // form at its midpoint. Its distance from the model, in units of the
@@ -408,9 +375,14 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
     // within 1e-6 everywhere: on a grid of 1e-4 across and beyond the range,
     // at every point where the table samples the model (the fitted curves'
     // cells end on every third one) and the floats either side of it, and far
-    // out; at 0 it is 0. Where the model is computed exactly, so is the quick
-    // form. Magnetic Tape is measured against the Langevin function itself:
-    // near zero the model's single-precision formula is far from it.
+    // out; at 0 it is 0. Quiet material lives near zero, where that scale says
+    // little: so at every eighth of a table step (two dozen points inside
+    // every cell of a fitted curve, every piece of the table models) the
+    // distance also stays within 1e-6 of the model's value there plus 2e-7 of
+    // the input times the model's steepest slope (the model's own rounding
+    // where it crosses zero). Where the model is computed exactly, so is the
+    // quick form. Magnetic Tape is measured against the Langevin function
+    // itself: near zero the model's single-precision formula is far from it.
     struct Case
     {
         int algorithm;
@@ -447,6 +419,10 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
     for (const float far : {20.0f, 1000.0f, 3.0e7f, std::numeric_limits<float>::infinity()})
         inputs.insert(inputs.end(), {far, -far});
     inputs.push_back(std::numeric_limits<float>::quiet_NaN());
+    std::vector<float> dense;
+    const double eighth = grelvane::AntiderivativeTable::step / 8.0;
+    for (int i = -8 * 4104; i <= 8 * 4104; ++i)
+        dense.push_back(static_cast<float>(i * eighth));
 
     for (const auto& tc : cases)
     {
@@ -457,8 +433,14 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
         const auto model = [&](float x) { return grelvane::evaluateModel(tc.algorithm, tc.model, x); };
 
         double scale = 0.0;
+        double steepest = 0.0;
         for (int i = -120000; i <= 120000; ++i)
-            scale = std::max(scale, std::abs(static_cast<double>(model(static_cast<float>(i) * 0.0001f))));
+        {
+            const auto x = static_cast<float>(i) * 0.0001f;
+            scale = std::max(scale, std::abs(static_cast<double>(model(x))));
+            steepest =
+                std::max(steepest, std::abs(static_cast<double>(model(x + 0.0001f)) - model(x)) / 0.0001);
+        }
 
         double worst = 0.0;
         float worstAt = 0.0f;
@@ -488,6 +470,21 @@ TEST(AntiderivativeTable, TheMidpointBranchStaysWithinAMillionthOfTheModelsScale
         }
         EXPECT_LE(worst, 1.0e-6) << "at " << worstAt;
         testing::Test::RecordProperty("worst " + name, (testing::Message() << worst).GetString());
+
+        double worstLocal = 0.0;
+        for (const float x : dense)
+        {
+            const double reference = tc.againstLangevin ? langevinOf3x(x) : static_cast<double>(model(x));
+            const double bound = 1.0e-6 * std::abs(reference) + 2.0e-7 * std::abs(x) * steepest;
+            const double distance = std::abs(static_cast<double>(midpoint.evaluate(x)) - reference);
+            if (distance > bound)
+                ADD_FAILURE() << "at " << x << ": " << distance << " from the model, more than " << bound;
+            if (distance > 0.0)
+                worstLocal = std::max(worstLocal, distance / bound);
+            if (HasFailure())
+                break;
+        }
+        testing::Test::RecordProperty("worst near " + name, (testing::Message() << worstLocal).GetString());
 
         // Silence stays silent: like every model, the quick form gives 0 at 0.
         EXPECT_EQ(midpoint.evaluate(0.0f), 0.0f);
@@ -547,7 +544,7 @@ TEST(AntiderivativeTable, IntegratesTheModelAndContinuesLinearlyBeyondItsEnds)
             const auto& table = grelvane::getAntiderivativeTable(algorithm, model);
             const auto f = [&](float x) { return grelvane::evaluateModel(algorithm, model, x); };
 
-            EXPECT_EQ(table.lookup(-12.0f), 0.0f);
+            EXPECT_EQ(table.lookup(-12.0f), 0.0);
             EXPECT_EQ(table.getCurveAtLowEnd(), f(-12.0f));
             EXPECT_EQ(table.getCurveAtHighEnd(), f(12.0f));
 
@@ -555,16 +552,46 @@ TEST(AntiderivativeTable, IntegratesTheModelAndContinuesLinearlyBeyondItsEnds)
             for (const float x : {-3.1f, -0.55f, 0.27f, 1.3f, 4.2f})
             {
                 const float h = 2.0f * grelvane::AntiderivativeTable::step;
-                const float quotient = (table.lookup(x + h) - table.lookup(x - h)) / (2.0f * h);
+                const double quotient = (table.lookup(x + h) - table.lookup(x - h)) / (2.0 * h);
                 EXPECT_NEAR(quotient, f(x), 0.02f * (1.0f + std::abs(f(x)))) << "x " << x;
             }
 
-            // Beyond the ends, a straight line with the end value as slope.
-            const float high = table.lookup(12.0f);
-            EXPECT_FLOAT_EQ(table.lookup(15.0f), high + 3.0f * table.getCurveAtHighEnd());
-            EXPECT_FLOAT_EQ(table.lookup(-14.0f), -2.0f * table.getCurveAtLowEnd());
+            // Beyond the ends, a straight line with the end value as slope,
+            // from the integral at the end.
+            const double high = table.lookup(12.0f);
+            EXPECT_EQ(high, table.getIntegralAtHighEnd());
+            EXPECT_DOUBLE_EQ(table.lookup(15.0f), high + 3.0 * table.getCurveAtHighEnd());
+            EXPECT_DOUBLE_EQ(table.lookup(-14.0f), -2.0 * table.getCurveAtLowEnd());
             const float y = table.shapeStep(13.0f, table.lookup(13.0f), 14.0f, table.lookup(14.0f));
-            EXPECT_NEAR(y, table.getCurveAtHighEnd(), 1.0e-3f * (1.0f + std::abs(y)));
+            EXPECT_NEAR(y, table.getCurveAtHighEnd(), 1.0e-6f * (1.0f + std::abs(y)));
+
+            // Just inside the ends the cubics of the end steps run on as the lines do.
+            const float belowHigh = std::nextafter(12.0f, 0.0f);
+            const float aboveLow = std::nextafter(-12.0f, 0.0f);
+            EXPECT_NEAR(table.lookup(belowHigh), high - (12.0 - belowHigh) * table.getCurveAtHighEnd(),
+                        1.0e-10);
+            EXPECT_NEAR(table.lookup(aboveLow), (aboveLow + 12.0) * table.getCurveAtLowEnd(), 1.0e-10);
+        }
+}
+
+TEST(AntiderivativeTable, EachStepHoldsNoMoreKinksThanItCanFollow)
+{
+    // A step follows at most a few kinks of its model exactly; the models
+    // that kink most come nowhere near that.
+    for (int algorithm = 0; algorithm < grelvane::numAlgorithms; ++algorithm)
+        for (int model = 0; model < grelvane::getNumModels(algorithm); ++model)
+        {
+            SCOPED_TRACE(testing::Message() << "algorithm " << algorithm << " model " << model);
+            std::map<long, int> perStep;
+            for (const auto& kink : grelvane::findModelKinks(algorithm, model))
+            {
+                ASSERT_GT(kink.at, -12.0);
+                ASSERT_LT(kink.at, 12.0);
+                ++perStep[static_cast<long>(
+                    std::floor((kink.at + 12.0) / grelvane::AntiderivativeTable::step))];
+            }
+            for (const auto& [step, count] : perStep)
+                EXPECT_LE(count, grelvane::AntiderivativeTable::maxKinksPerStep) << "step " << step;
         }
 }
 
