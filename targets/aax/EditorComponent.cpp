@@ -104,6 +104,7 @@ public:
     {
         setOpaque(true);
         setBroughtToFrontOnMouseClick(true);
+        setCachedComponentImage(new RepaintsWhenSettled(*this));
 
         // The processor has one editor at a time, and an editor one owner. A
         // host that opens another GUI object for the instance before it
@@ -176,7 +177,7 @@ public:
         if (taken != editor->getLocalBounds())
             editor->setSize(taken.getWidth(), taken.getHeight());
         if (getLocalBounds() != editor->getBounds())
-            setSize(editor->getWidth(), editor->getHeight());
+            takeEditorSize();
     }
 
     void childBoundsChanged(juce::Component*) override
@@ -185,7 +186,7 @@ public:
             return;
         if (resizeHostWindow())
         {
-            setSize(editor->getWidth(), editor->getHeight());
+            takeEditorSize();
             lastValidSize = getBounds();
         }
         else
@@ -195,6 +196,46 @@ public:
 
 private:
     using MouseOperation = AAX_ResultCode (AAX_IViewContainer::*)(const char*, uint32_t);
+
+    // Whether the window, its native window and the editor have one size.
+    bool isSettled() const
+    {
+        if (editor != nullptr && getLocalBounds() != editor->getBounds())
+            return false;
+        const auto* peer = getPeer();
+        return peer == nullptr || peer->getBounds().withZeroOrigin() == getLocalBounds();
+    }
+
+    void takeEditorSize()
+    {
+        setSize(editor->getWidth(), editor->getHeight());
+        repaint(); // held back while the native window still had its old size
+    }
+
+    // Holds back the window's repaints until it is settled (the editor has
+    // taken a size the host gave, the native window has followed a resize):
+    // the framework repaints a window resized by the host at that size before
+    // telling it, and one resized here before its native window follows,
+    // scaling the area by the ratio of the two sizes. Either way, after the
+    // window shrank from a size past the limits, it would paint through an
+    // image of the host's size, however large. The window is on the desktop,
+    // where the framework only asks this whether to repaint and never paints
+    // through it.
+    class RepaintsWhenSettled final : public juce::CachedComponentImage
+    {
+    public:
+        explicit RepaintsWhenSettled(const Content& c)
+            : content(c)
+        {
+        }
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override { return content.isSettled(); }
+        bool invalidate(const juce::Rectangle<int>&) override { return content.isSettled(); }
+        void releaseResources() override {}
+
+    private:
+        const Content& content;
+    };
 
     void tellHost(const juce::MouseEvent& e, MouseOperation operation)
     {
