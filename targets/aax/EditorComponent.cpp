@@ -126,7 +126,11 @@ public:
         }
     }
 
-    ~Content() override { closeEditor(); }
+    ~Content() override
+    {
+        setCachedComponentImage(nullptr); // asks this part, which goes first
+        closeEditor();
+    }
 
     // Lets the processor know before the editor goes.
     void closeEditor()
