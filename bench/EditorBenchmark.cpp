@@ -14,7 +14,26 @@
 //    own (resize_ms, paint_ms), and the resampled pixels the window keeps
 //    after it (kept_MB: its background and the renderer's kept draws); once
 //    more for the growth of the process's resident memory over the window
-//    open at the size it opens with (forcedSizeMemory, rss_MB).
+//    open at the size it opens with (forcedSizeMemory, rss_MB);
+//  - the same through the built VST3 plug-in, as a host shows it
+//    (forcedSizeWindow, only with the host tool built and an X display, e.g.
+//    under scripts/with-display.sh): the whole of the plug-in's window, the
+//    framework's window and the image it paints through included. The view,
+//    open and painted at the size it opens with, is given the size (onSize)
+//    in a window of our host that stays as it is and answers no to any
+//    request, so that only the plug-in's side costs: hold_ms, the longest the
+//    plug-in held the host's message thread at once (the onSize call or a
+//    call through the host's run loop in the second after it; onsize_ms the
+//    call alone), busy_ms all of its calls in that second (its ticks among
+//    them), rss_MB the growth of the process's resident memory by the end of
+//    it, window_w and window_h the size the plug-in's window took;
+//  - the same through the built AAX plug-in (forcedSizeAaxWindow), whose
+//    window our AAX host sizes itself (the host's own window stays as it
+//    is). The plug-in runs its own message thread there: hold_ms is the
+//    longest the host waited for it in the second after the resize, asking
+//    the editor's size over and over (each answer waits for that thread),
+//    busy_ms those waits together, settle_ms when the plug-in's window last
+//    changed size; rss_MB and window_w, window_h as above.
 //
 //   grelvane_editor_bench [benchmark options] [resources folder]
 //
@@ -27,10 +46,26 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+namespace juce
+{
+// The framework's own dispatch step (the builds forbid modal loops).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
 #include <algorithm>
 #include <fstream>
 #include <malloc.h>
 #include <string>
+
+#ifdef GRELVANE_VST3_BUNDLE
+    #include "tools/host/HostedPlugin.h"
+    #include "tools/host/PluginView.h"
+    #include "tools/host/ScreenAccess.h"
+#endif
+#ifdef GRELVANE_AAX_BUNDLE
+    #include "tools/aaxhost/AaxSession.h"
+    #include "tools/host/ScreenAccess.h"
+#endif
 
 namespace
 {
@@ -270,6 +305,160 @@ void forcedSizeMemory(benchmark::State& state)
     }
 }
 
+#if defined(GRELVANE_VST3_BUNDLE) || defined(GRELVANE_AAX_BUNDLE)
+// Runs the host's message loop, the plug-in's calls through the run loop among it.
+void runHostFor(double milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            juce::Thread::sleep(1);
+}
+#endif
+
+#ifdef GRELVANE_VST3_BUNDLE
+
+void forcedSizeWindow(benchmark::State& state)
+{
+    using namespace grelvane::host;
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+
+    if (!screen::isAvailable())
+    {
+        state.SkipWithError("no X display (run under scripts/with-display.sh)");
+        return;
+    }
+    screen::tolerateErrors();
+    juce::String error;
+    const auto plugin = HostedPlugin::load(juce::File(GRELVANE_VST3_BUNDLE), error);
+    if (plugin == nullptr)
+    {
+        state.SkipWithError("the built plug-in did not load");
+        return;
+    }
+
+    const auto runLoop = makeHostRunLoop();
+    double hold = 0.0, onSize = 0.0, busy = 0.0, grown = 0.0;
+    juce::Rectangle<int> taken;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto view = PluginView::open(*plugin, error, runLoop);
+        if (view == nullptr)
+        {
+            state.SkipWithError("the plug-in's view did not open");
+            return;
+        }
+        view->answerSizeRequests(PluginView::SizeRequests::ignored);
+        runHostFor(1000.0); // painted and settled
+        malloc_trim(0);
+        const double before = residentBytes();
+        runLoop->resetCallTimes();
+        state.ResumeTiming();
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        view->giveViewSize(width, height);
+        const auto call = juce::Time::getMillisecondCounterHiRes() - start;
+        runHostFor(1000.0);
+
+        state.PauseTiming();
+        onSize += call;
+        hold += std::max(call, runLoop->getLongestCallMs());
+        busy += runLoop->getBusyMs();
+        grown += residentBytes() - before;
+        taken = view->getViewWindowSize();
+        view.reset();
+        state.ResumeTiming();
+    }
+
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["hold_ms"] = hold / iterations;
+    state.counters["onsize_ms"] = onSize / iterations;
+    state.counters["busy_ms"] = busy / iterations;
+    state.counters["rss_MB"] = grown / iterations / (1024.0 * 1024.0);
+    state.counters["window_w"] = taken.getWidth();
+    state.counters["window_h"] = taken.getHeight();
+}
+#endif
+
+#ifdef GRELVANE_AAX_BUNDLE
+void forcedSizeAaxWindow(benchmark::State& state)
+{
+    using namespace grelvane::aaxhost;
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+
+    if (!grelvane::host::screen::isAvailable())
+    {
+        state.SkipWithError("no X display (run under scripts/with-display.sh)");
+        return;
+    }
+    std::string error;
+    const auto module = AaxModule::load(GRELVANE_AAX_BUNDLE, error);
+    const auto instance = module != nullptr ? AaxInstance::create(*module, 48000.0, 2, error) : nullptr;
+    if (instance == nullptr)
+    {
+        state.SkipWithError("the built plug-in did not load");
+        return;
+    }
+
+    double hold = 0.0, busy = 0.0, settle = 0.0, grown = 0.0;
+    juce::Rectangle<int> taken;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        juce::String message;
+        auto window = HostWindow::open(*instance, message);
+        if (window == nullptr || !window->waitUntilShown(20000))
+        {
+            state.SkipWithError("the plug-in's window did not open");
+            return;
+        }
+        runHostFor(1000.0); // painted and settled
+        malloc_trim(0);
+        const double before = residentBytes();
+        state.ResumeTiming();
+
+        juce::Rectangle<int> last = window->pluginWindowSize();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        grelvane::host::screen::resizeChild(window->nativeWindow(), width, height);
+        double longest = 0.0, waited = 0.0, changed = 0.0;
+        for (auto now = start; now < start + 1000.0; now = juce::Time::getMillisecondCounterHiRes())
+        {
+            AAX_ViewSize size{};
+            window->editor().querySize(size);
+            const auto answered = juce::Time::getMillisecondCounterHiRes();
+            longest = std::max(longest, answered - now);
+            waited += answered - now;
+            if (const auto shown = window->pluginWindowSize(); shown != last)
+            {
+                last = shown;
+                changed = answered - start;
+            }
+            runHostFor(1.0);
+        }
+
+        state.PauseTiming();
+        hold += longest;
+        busy += waited;
+        settle += changed;
+        grown += residentBytes() - before;
+        taken = last;
+        window.reset();
+        state.ResumeTiming();
+    }
+
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["hold_ms"] = hold / iterations;
+    state.counters["busy_ms"] = busy / iterations;
+    state.counters["settle_ms"] = settle / iterations;
+    state.counters["rss_MB"] = grown / iterations / (1024.0 * 1024.0);
+    state.counters["window_w"] = taken.getWidth();
+    state.counters["window_h"] = taken.getHeight();
+}
+#endif
+
 // The first window of the process, as a host opens it: from the request for
 // the editor (the processor made, no picture decoded yet) to the window's
 // first full paint. It includes the decoding of the pictures (decode_ms, and
@@ -324,6 +513,23 @@ BENCHMARK(forcedSizeMemory)
     ->Args({1174, 1310})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+#ifdef GRELVANE_AAX_BUNDLE
+BENCHMARK(forcedSizeAaxWindow)
+    ->Args({1920, 1080})
+    ->Args({7680, 4320})
+    ->Args({1174, 1310})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+#endif
+#ifdef GRELVANE_VST3_BUNDLE
+BENCHMARK(forcedSizeWindow)
+    ->Args({1920, 1080})
+    ->Args({7680, 4320})
+    ->Args({1174, 1310})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 int main(int argc, char** argv)
 {

@@ -4,16 +4,22 @@
 # framework-vst3-client.patch mends the three. The framework's PNG reader,
 # built on the system's libpng, returns from libpng's error handler, which
 # must never return: any damaged picture crashes the process.
-# framework-png-loader.patch mends that. The patches are applied at configure time to a copy of the
-# modules they touch inside the build tree; the installed files stay untouched
-# and only our binaries compile the copy. The copy also serves the VST3
+# framework-png-loader.patch mends that. The VST3 client's views share one
+# event handler, which forgets a host's run loop for every view when one view
+# handed that run loop closes (many hosts hand every view the same one: the
+# other windows freeze), and takes any size a host gives, however far past the
+# editor's limits (a window, and an image it paints through, of the host's
+# size). framework-vst3-view.patch mends the two. The patches are applied at
+# configure time to a copy of the modules they touch inside the build tree;
+# the installed files stay untouched and only our binaries compile the copy. The copy also serves the VST3
 # hosting that our tools use, which shares one of the files.
 #
 # A patch that no longer applies exactly stops the configuration.
 
 set(GRELVANE_FRAMEWORK_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-client.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/framework-png-loader.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/framework-png-loader.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-view.patch")
 set(GRELVANE_FRAMEWORK_MODULES "${CMAKE_BINARY_DIR}/framework/modules")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GRELVANE_FRAMEWORK_PATCHES})
 

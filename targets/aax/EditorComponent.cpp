@@ -3,6 +3,8 @@
 #include "aax/host/AAX_VViewContainer.h"
 #include "targets/aax/ProcessorComponent.h"
 
+#include <algorithm>
+
 namespace grelvane::aax
 {
 namespace
@@ -29,6 +31,66 @@ AAX_ViewSize toHostSize(int width, int height)
     const float scale = juce::Desktop::getInstance().getGlobalScaleFactor();
     return {static_cast<float>(height) * scale, static_cast<float>(width) * scale};
 }
+
+// The size within the editor's limits nearest to one asked for, as a host's
+// size check answers: each side within its range and, with a fixed ratio, the
+// side that breaks it fitted to the other.
+juce::Rectangle<int> constrainedSize(const juce::ComponentBoundsConstrainer& limits, int width, int height)
+{
+    const auto minW = static_cast<double>(limits.getMinimumWidth());
+    const auto maxW = static_cast<double>(limits.getMaximumWidth());
+    const auto minH = static_cast<double>(limits.getMinimumHeight());
+    const auto maxH = static_cast<double>(limits.getMaximumHeight());
+    double w = juce::jlimit(minW, maxW, static_cast<double>(width));
+    double h = juce::jlimit(minH, maxH, static_cast<double>(height));
+
+    if (const double ratio = limits.getFixedAspectRatio(); ratio > 0.0)
+    {
+        if (w / h > ratio)
+        {
+            w = h * ratio;
+            if (w > maxW || w < minW)
+            {
+                w = juce::jlimit(minW, maxW, w);
+                h = w / ratio;
+            }
+        }
+        else
+        {
+            h = w / ratio;
+            if (h > maxH || h < minH)
+            {
+                h = juce::jlimit(minH, maxH, h);
+                w = h * ratio;
+            }
+        }
+    }
+    return {juce::roundToInt(w), juce::roundToInt(h)};
+}
+
+// The size the editor takes for a window size the host gives it. Past its
+// limits (larger than its largest, or of another shape) the window, and the
+// image it is painted through, would be as large as the host's: the editor
+// keeps the largest size its limits allow within the given one. Given less
+// than the smallest on a side, it takes what is given, though never more than
+// the largest. A pixel off the shape is the rounding of its ratio.
+juce::Rectangle<int> sizeWithinLimits(juce::AudioProcessorEditor& editor, int width, int height)
+{
+    const auto* limits = editor.isResizable() ? editor.getConstrainer() : nullptr;
+    if (limits == nullptr)
+        return {width, height};
+
+    const auto allowed = constrainedSize(*limits, width, height);
+    if (allowed.getWidth() <= width && allowed.getHeight() <= height)
+    {
+        if (width - allowed.getWidth() <= 1 && height - allowed.getHeight() <= 1)
+            return {width, height};
+        return allowed;
+    }
+
+    const auto largest = constrainedSize(*limits, 1 << 20, 1 << 20);
+    return {std::min(width, largest.getWidth()), std::min(height, largest.getHeight())};
+}
 } // namespace
 
 // Holds the editor, keeps the host's window the editor's size and tells the
@@ -42,6 +104,7 @@ public:
     {
         setOpaque(true);
         setBroughtToFrontOnMouseClick(true);
+        setCachedComponentImage(new RepaintsWhenSettled(*this));
 
         // The processor has one editor at a time, and an editor one owner. A
         // host that opens another GUI object for the instance before it
@@ -63,7 +126,11 @@ public:
         }
     }
 
-    ~Content() override { closeEditor(); }
+    ~Content() override
+    {
+        setCachedComponentImage(nullptr); // asks this part, which goes first
+        closeEditor();
+    }
 
     // Lets the processor know before the editor goes.
     void closeEditor()
@@ -100,13 +167,30 @@ public:
             editor->repaint();
     }
 
+    // The host gave the window a size of its own (on this platform by sizing
+    // the window itself): the editor takes the size it allows there, which
+    // childBoundsChanged asks of the host when it changes, so a host that
+    // insists on a size past the limits is asked once. The window keeps the
+    // editor's size whatever the host gives it.
+    void resized() override
+    {
+        if (editor == nullptr || getLocalBounds() == editor->getBounds())
+            return;
+
+        const auto taken = sizeWithinLimits(*editor, getWidth(), getHeight());
+        if (taken != editor->getLocalBounds())
+            editor->setSize(taken.getWidth(), taken.getHeight());
+        if (getLocalBounds() != editor->getBounds())
+            takeEditorSize();
+    }
+
     void childBoundsChanged(juce::Component*) override
     {
         if (editor == nullptr)
             return;
         if (resizeHostWindow())
         {
-            setSize(editor->getWidth(), editor->getHeight());
+            takeEditorSize();
             lastValidSize = getBounds();
         }
         else
@@ -116,6 +200,46 @@ public:
 
 private:
     using MouseOperation = AAX_ResultCode (AAX_IViewContainer::*)(const char*, uint32_t);
+
+    // Whether the window, its native window and the editor have one size.
+    bool isSettled() const
+    {
+        if (editor != nullptr && getLocalBounds() != editor->getBounds())
+            return false;
+        const auto* peer = getPeer();
+        return peer == nullptr || peer->getBounds().withZeroOrigin() == getLocalBounds();
+    }
+
+    void takeEditorSize()
+    {
+        setSize(editor->getWidth(), editor->getHeight());
+        repaint(); // held back while the native window still had its old size
+    }
+
+    // Holds back the window's repaints until it is settled (the editor has
+    // taken a size the host gave, the native window has followed a resize):
+    // the framework repaints a window resized by the host at that size before
+    // telling it, and one resized here before its native window follows,
+    // scaling the area by the ratio of the two sizes. Either way, after the
+    // window shrank from a size past the limits, it would paint through an
+    // image of the host's size, however large. The window is on the desktop,
+    // where the framework only asks this whether to repaint and never paints
+    // through it.
+    class RepaintsWhenSettled final : public juce::CachedComponentImage
+    {
+    public:
+        explicit RepaintsWhenSettled(const Content& c)
+            : content(c)
+        {
+        }
+        void paint(juce::Graphics&) override {}
+        bool invalidateAll() override { return content.isSettled(); }
+        bool invalidate(const juce::Rectangle<int>&) override { return content.isSettled(); }
+        void releaseResources() override {}
+
+    private:
+        const Content& content;
+    };
 
     void tellHost(const juce::MouseEvent& e, MouseOperation operation)
     {

@@ -4,12 +4,17 @@
 #include "support/Captures.h"
 #include "support/DamagedPictures.h"
 #include "support/TemporaryHome.h"
+#include "tools/host/HostedPlugin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 using namespace grelvane::aaxhost;
 using namespace grelvane::aaxhost::test;
@@ -176,4 +181,83 @@ TEST(AaxWindow, TheHostIsToldTheEditorsSizeWhenItOpensAndWhenTheUserResizesIt)
     ASSERT_FALSE(sizeRequests.empty());
     EXPECT_EQ(sizeRequests.back(), "ViewContainer#1.4(" + std::to_string(resized.getHeight()) + " x " +
                                        std::to_string(resized.getWidth()) + ")");
+}
+
+// A host may size the plug-in's window itself, past the editor's limits (a
+// maximised window on a large screen), without asking first. The plug-in's
+// window keeps the largest size the limits allow within the one given, with
+// the editor drawn whole at that size, so that it and the image it paints
+// through are never larger than 1920 x 1080; the host is asked for that size
+// once, and not again when it insists.
+TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    juce::String message;
+    const auto window = HostWindow::open(*instance, message);
+    ASSERT_NE(window, nullptr) << message;
+    ASSERT_TRUE(window->waitUntilShown(20000));
+
+    const auto sizeRequests = [&]
+    {
+        std::vector<std::string> requests;
+        for (const std::string& call : instance->host().callsTo("ViewContainer"))
+            if (call.find(".4(") != std::string::npos)
+                requests.push_back(call);
+        return requests;
+    };
+    // The plug-in handles the host's sizes on its own message thread.
+    const auto keepsSize = [&](juce::Rectangle<int> kept)
+    {
+        return eventually(
+            [&]
+            {
+                grelvane::host::dispatchPendingMessages();
+                return window->pluginWindowSize() == kept;
+            },
+            10000);
+    };
+
+    struct Case
+    {
+        int width, height; // given
+        juce::Rectangle<int> kept;
+    };
+    const Case cases[] = {
+        {2400, 1350, {1920, 1080}},
+        {1174, 1310, {1174, 660}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "given " << c.width << " x " << c.height);
+        const auto asked = sizeRequests().size();
+
+        ASSERT_TRUE(window->forceSize(c.width, c.height));
+        ASSERT_TRUE(keepsSize(c.kept)) << window->pluginWindowSize().toString();
+        const auto requests = sizeRequests();
+        ASSERT_EQ(requests.size(), asked + 1);
+        EXPECT_EQ(requests.back(), "ViewContainer#1.4(" + std::to_string(c.kept.getHeight()) + " x " +
+                                       std::to_string(c.kept.getWidth()) + ")");
+        AAX_ViewSize size{};
+        ASSERT_TRUE(window->editor().querySize(size));
+        EXPECT_EQ(size.horizontal, static_cast<float>(c.kept.getWidth()));
+        EXPECT_EQ(size.vertical, static_cast<float>(c.kept.getHeight()));
+
+        // The editor fills it: the faceplate lights most of it.
+        EXPECT_TRUE(eventually(
+            [&]
+            {
+                const juce::Image shown = window->capture();
+                return shown.getBounds().contains(c.kept) && litShare(shown, c.kept) > 0.5;
+            },
+            5000));
+
+        // The host insists: the window keeps its size, nothing more is asked.
+        ASSERT_TRUE(window->forceSize(c.width, c.height));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(keepsSize(c.kept)) << window->pluginWindowSize().toString();
+        EXPECT_EQ(sizeRequests().size(), asked + 1);
+    }
 }

@@ -814,6 +814,51 @@ TEST(Editor, LearnsAControllerEndToEnd)
     EXPECT_TRUE(runMessageLoopUntil([&] { return plainValue(restored, "m3mix") == 0.0f; }));
 }
 
+// Learning in a window a host has forced past its limits, whether learning
+// started before or after: the overlay covers the whole window, the black
+// around the drawn area included, and a click binds the control under it.
+TEST(Editor, LearnsAtASizeAHostForcesTheControlClicked)
+{
+    EditorWindow w(Shown::yes);
+    auto& e = *w;
+    auto& p = w.processor;
+    auto& learn = p.midiLearn;
+
+    int cc = 20;
+    for (const bool learningFirst : {true, false})
+        for (const auto& [width, height] : {std::pair{2400, 1350}, {1174, 1310}})
+        {
+            SCOPED_TRACE(testing::Message() << width << " x " << height << (learningFirst ? ", learning first" : ""));
+            e.setSize(KSGrelvaneAudioProcessorEditor::defaultWidth, KSGrelvaneAudioProcessorEditor::defaultHeight);
+            if (learningFirst)
+                e.startMidiLearn();
+            e.setSize(width, height);
+            if (!learningFirst)
+                e.startMidiLearn();
+            ASSERT_NE(e.getLearnOverlay(), nullptr);
+            auto& overlay = *e.getLearnOverlay();
+            EXPECT_EQ(overlay.getBounds(), e.getLocalBounds());
+
+            ++cc;
+            juce::AudioBuffer<float> audio(2, 64);
+            audio.clear();
+            auto midi = controllers({{2, cc, 0}});
+            p.processBlock(audio, midi);
+            ASSERT_TRUE(runMessageLoopUntil([&] { return learn.learnState == MidiLearnManager::WaitingForControl; }));
+
+            // A click on the "Transformer" mix knob, where the window shows it.
+            const auto knob = e.getKnob(7).getBounds().getCentre();
+            overlay.mouseDown(mouseDownAt(overlay, knob - overlay.getPosition()));
+            EXPECT_EQ(learn.learnState, MidiLearnManager::Assigned);
+            ASSERT_FALSE(learn.mappings.empty());
+            EXPECT_EQ(learn.mappings.back(), (MidiLearnManager::Mapping{cc, 2, "m3mix"}));
+
+            ASSERT_TRUE(runMessageLoopUntil([&] { return overlay.getOkButton().isVisible(); }));
+            overlay.getOkButton().triggerClick();
+            ASSERT_TRUE(runMessageLoopUntil([&] { return e.getLearnOverlay() == nullptr; }));
+        }
+}
+
 TEST(Editor, StartingLearnAgainReplacesTheOverlayAndCancelClosesIt)
 {
     EditorWindow w(Shown::yes);

@@ -21,6 +21,15 @@
 #include <utility>
 
 using namespace grelvane::host;
+
+namespace juce
+{
+// Rectangles in the tests' messages.
+inline void PrintTo(const Rectangle<int>& r, std::ostream* out)
+{
+    *out << r.toString();
+}
+} // namespace juce
 using grelvane::test::largestDifference;
 using grelvane::test::litShare;
 using grelvane::test::runMessageLoopFor;
@@ -146,98 +155,178 @@ TEST_F(Vst3EditorWindow, OpensAtItsSizeAndHoldsHostResizesToItsLimits)
     }
 }
 
-// A host or window manager may give the view any size without asking its size
-// constraint first (a plug-in window maximised on a large screen). The window
-// keeps that size and shows, centred on black, what it shows at the largest
-// 16:9 size within both that size and 1920 x 1080: it never draws larger.
-TEST_F(Vst3EditorWindow, ShowsAtMost1920x1080At16to9WhateverSizeTheViewIsGiven)
+namespace
+{
+// The parts of a faceplate drawn in an area that stand still while nothing
+// plays (the module screens' curves scroll): its left, middle and right, but
+// for the corner resizer's place in the bottom right.
+constexpr int cornerResizer = 20;
+std::vector<juce::Rectangle<int>> stillParts(juce::Rectangle<int> drawn)
+{
+    const auto scale = static_cast<float>(drawn.getWidth()) / 1920.0f;
+    std::vector<juce::Rectangle<int>> parts;
+    for (const auto& [left, right] : {std::pair{0.0f, 200.0f}, {700.0f, 1220.0f}, {1720.0f, 1920.0f}})
+        parts.push_back(juce::Rectangle<float>(left * scale, 0.0f, (right - left) * scale,
+                                               static_cast<float>(drawn.getHeight()))
+                            .toNearestInt()
+                            .getIntersection(drawn.withZeroOrigin().withTrimmedBottom(cornerResizer)) +
+                        drawn.getPosition());
+    return parts;
+}
+
+// What the view's window shows once the plug-in's window in it has the size
+// given and has drawn all of it there: a resize repaints in parts.
+juce::Image captureWhenShown(const PluginView& view, juce::Rectangle<int> drawn)
+{
+    juce::Image shown, before;
+    runMessageLoopUntil(
+        [&]
+        {
+            before = shown;
+            shown = view.capture();
+            if (shown.getWidth() != view.getWidth() || shown.getHeight() != view.getHeight() ||
+                before.getBounds() != shown.getBounds() || view.getViewWindowSize() != drawn.withZeroOrigin() ||
+                !showsThePictures(shown.getClippedImage(drawn)))
+                return false;
+            for (const auto& part : stillParts(drawn))
+                if (largestDifference(before, shown, part) != 0)
+                    return false;
+            return true;
+        },
+        10000);
+    return shown;
+}
+} // namespace
+
+// A host or window manager may give the view a size past its limits without
+// asking its size constraint first (a plug-in window maximised on a large
+// screen). The view keeps the largest size its limits allow within the one
+// given, so that the plug-in's window, and the image it paints through, is
+// never larger than 1920 x 1080, and asks the host for that size once: a
+// host that follows takes it; one that insists keeps its own window and is
+// not asked again until it has chosen an allowed size itself.
+TEST_F(Vst3EditorWindow, AViewGivenASizePastItsLimitsKeepsTheLargestAllowedAndAsksOnce)
 {
     const auto plugin = loadPlugin();
     ASSERT_NE(plugin, nullptr);
     juce::String error;
-    const auto view = PluginView::open(*plugin, error);
+    auto view = PluginView::open(*plugin, error);
     ASSERT_NE(view, nullptr) << error;
 
-    // The parts of a faceplate drawn in an area that stand still while nothing
-    // plays (the module screens' curves scroll): its left, middle and right,
-    // but for the corner resizer's place in the bottom right.
-    constexpr int corner = 20;
-    const auto stillParts = [](juce::Rectangle<int> drawn)
+    // The sizes asked for since the view opened (it tells its own size then).
+    std::size_t atOpen = view->getSizeRequests().size();
+    const auto asked = [&]
     {
-        const auto scale = static_cast<float>(drawn.getWidth()) / 1920.0f;
-        std::vector<juce::Rectangle<int>> parts;
-        for (const auto& [left, right] : {std::pair{0.0f, 200.0f}, {700.0f, 1220.0f}, {1720.0f, 1920.0f}})
-            parts.push_back(juce::Rectangle<float>(left * scale, 0.0f, (right - left) * scale,
-                                                   static_cast<float>(drawn.getHeight()))
-                                .toNearestInt()
-                                .getIntersection(drawn.withZeroOrigin().withTrimmedBottom(corner)) +
-                            drawn.getPosition());
-        return parts;
+        const auto all = view->getSizeRequests();
+        return std::vector<juce::Rectangle<int>>(all.begin() + static_cast<std::ptrdiff_t>(atOpen), all.end());
     };
 
-    // Once the window has its size and has drawn all of it: a resize repaints in parts.
-    const auto captureWhenShown = [&](juce::Rectangle<int> drawn)
+    // What the window shows at a size within the limits, given the same way:
+    // nothing is asked there.
+    const auto shownAt = [&](juce::Rectangle<int> size)
     {
-        juce::Image shown, before;
-        runMessageLoopUntil(
-            [&]
-            {
-                before = shown;
-                shown = view->capture();
-                if (shown.getWidth() != view->getWidth() || shown.getHeight() != view->getHeight() ||
-                    before.getBounds() != shown.getBounds() ||
-                    !showsThePictures(shown.getClippedImage(drawn)))
-                    return false;
-                for (const auto& part : stillParts(drawn))
-                    if (largestDifference(before, shown, part) != 0)
-                        return false;
-                return true;
-            },
-            10000);
-        return shown;
+        view->forceSize(size.getWidth(), size.getHeight());
+        EXPECT_TRUE(asked().empty());
+        return captureWhenShown(*view, size);
+    };
+    const auto expectSameFaceplate = [](const juce::Image& shown, const juce::Image& expected)
+    {
+        ASSERT_TRUE(shown.isValid());
+        ASSERT_TRUE(showsThePictures(expected));
+        for (const auto& part : stillParts(expected.getBounds()))
+            EXPECT_LE(largestDifference(shown, expected, part), 2) << part.toString();
     };
 
+    // Kept as the view's size check answers (a part of a pixel up).
     struct Case
     {
         int width, height; // given
-        juce::Rectangle<int> drawn;
+        juce::Rectangle<int> kept;
     };
     const Case cases[] = {
-        {2400, 1350, {240, 135, 1920, 1080}},
-        {1174, 1310, {0, 325, 1174, 660}},
+        {2400, 1350, {1920, 1080}},
+        {1174, 1310, {1174, 661}},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "given " << c.width << " x " << c.height);
-
-        // What the window shows at the size it draws at, a size within its limits.
-        const auto within = c.drawn.withZeroOrigin();
-        view->forceSize(within.getWidth(), within.getHeight());
-        const auto expected = captureWhenShown(within);
-        ASSERT_TRUE(showsThePictures(expected));
+        const auto expected = shownAt(c.kept);
 
         view->forceSize(c.width, c.height);
-        EXPECT_EQ(view->getWidth(), c.width);
-        EXPECT_EQ(view->getHeight(), c.height);
-        const auto shown = captureWhenShown(c.drawn);
-        ASSERT_TRUE(shown.isValid());
+        EXPECT_EQ(asked(), std::vector<juce::Rectangle<int>>{c.kept});
+        EXPECT_EQ(view->getViewWindowSize(), c.kept);
+        EXPECT_EQ(view->getWidth(), c.kept.getWidth()); // our window followed
+        EXPECT_EQ(view->getHeight(), c.kept.getHeight());
+        expectSameFaceplate(captureWhenShown(*view, c.kept), expected);
 
-        // The same faceplate in the drawn area...
-        const auto drawnPart = shown.getClippedImage(c.drawn);
-        for (const auto& part : stillParts(within))
-            EXPECT_LE(largestDifference(drawnPart, expected, part), 2) << part.toString();
-
-        // ...and black all around it.
-        const juce::Rectangle<int> window{c.width, c.height};
-        const juce::Rectangle<int> around[] = {
-            window.withBottom(c.drawn.getY()),
-            window.withTop(c.drawn.getBottom()).withTrimmedBottom(corner),
-            window.withRight(c.drawn.getX()),
-            window.withLeft(c.drawn.getRight()).withTrimmedBottom(corner),
-        };
-        for (const auto& margin : around)
-            EXPECT_EQ(margin.isEmpty() ? 0.0 : litShare(shown, margin), 0.0) << margin.toString();
+        view.reset();
+        view = PluginView::open(*plugin, error);
+        ASSERT_NE(view, nullptr) << error;
+        atOpen = view->getSizeRequests().size();
     }
+
+    // A host that keeps its window at the size it gave, whatever it is asked.
+    const juce::Rectangle<int> largest{1920, 1080};
+    const auto expected = shownAt(largest);
+    view->answerSizeRequests(PluginView::SizeRequests::refused);
+    view->forceSize(2400, 1350);
+    EXPECT_EQ(asked(), std::vector<juce::Rectangle<int>>{largest});
+    EXPECT_EQ(view->getWidth(), 2400);
+    const auto shown = captureWhenShown(*view, largest);
+    EXPECT_EQ(view->getViewWindowSize(), largest);
+    expectSameFaceplate(shown.getClippedImage(largest), expected);
+    // Around it is the host's own black.
+    EXPECT_EQ(litShare(shown, {1920, 0, 480, 1350}), 0.0);
+    EXPECT_EQ(litShare(shown, {0, 1080, 1920, 270}), 0.0);
+
+    // Given that size or another past the limits again: nothing more is asked.
+    view->forceSize(2400, 1350);
+    view->forceSize(2560, 1440);
+    view->forceSize(1174, 1310);
+    runMessageLoopFor(100);
+    EXPECT_EQ(asked().size(), 1u);
+    EXPECT_EQ(view->getViewWindowSize(), juce::Rectangle<int>(1174, 661));
+
+    // A size the host chose within the limits ends its insisting: past them
+    // again, it is asked again.
+    view->forceSize(1120, 630);
+    view->forceSize(2400, 1350);
+    EXPECT_EQ(asked(), (std::vector<juce::Rectangle<int>>{largest, largest}));
+    EXPECT_EQ(view->getViewWindowSize(), largest);
+}
+
+// Many hosts hand every view the same run loop. With two windows open on one,
+// closing one leaves the other live: its timer still repaints it (the module
+// screens' curves scroll) and a click still opens its options menu.
+TEST_F(Vst3EditorWindow, ClosingOneOfTwoViewsOnOneRunLoopLeavesTheOtherLive)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    const auto runLoop = makeHostRunLoop();
+    juce::String error;
+    auto first = PluginView::open(*plugin, error, runLoop);
+    ASSERT_NE(first, nullptr) << error;
+    const auto second = PluginView::open(*plugin, error, runLoop);
+    ASSERT_NE(second, nullptr) << error;
+    const juce::Rectangle<int> opened{1120, 630};
+    ASSERT_TRUE(showsThePictures(captureWhenShown(*second, opened)));
+
+    first.reset();
+
+    const auto before = second->capture();
+    EXPECT_TRUE(runMessageLoopUntil(
+        [&]
+        {
+            const auto now = second->capture();
+            return now.getBounds() == before.getBounds() && largestDifference(before, now, opened) > 0;
+        },
+        5000))
+        << "the window no longer repaints";
+
+    // The options menu: the preset bar's first button.
+    ASSERT_TRUE(second->click({464 + 10, 104 + 8}));
+    EXPECT_TRUE(runMessageLoopUntil([] { return optionsMenuItem(captureScreen(), 1, 0.25f).has_value(); }, 5000))
+        << "the window no longer answers a click";
 }
 
 // The pictures are read once per processor: with them gone from the disk, a

@@ -187,4 +187,11 @@ bool HostWindow::drag(juce::Point<int> from, juce::Point<int> to) const
 {
     return host::screen::drag(nativeWindow(), from.x, from.y, to.x, to.y);
 }
+
+bool HostWindow::forceSize(int width, int height)
+{
+    frame->setSize(width, height);
+    host::dispatchPendingMessages();
+    return host::screen::resizeChild(nativeWindow(), width, height);
+}
 } // namespace grelvane::aaxhost

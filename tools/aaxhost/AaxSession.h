@@ -52,6 +52,10 @@ public:
     juce::Rectangle<int> pluginWindowSize() const;
     // A drag of the user's mouse, from one point of the window to another.
     bool drag(juce::Point<int> from, juce::Point<int> to) const;
+    // Gives the host's window a size and the plug-in's window in it the same,
+    // as a host that sizes the plug-in's window with its own does (a maximised
+    // window), without asking the plug-in first. False without a plug-in's window.
+    bool forceSize(int width, int height);
 
 private:
     class Frame;

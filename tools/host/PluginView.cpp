@@ -9,6 +9,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wnon-virtual-dtor", "-Wshadow")
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -16,19 +17,19 @@ namespace grelvane::host
 {
 using namespace Steinberg;
 
-namespace
-{
 // The SDK's interfaces have no virtual destructors: they are released, never deleted.
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wnon-virtual-dtor")
 
 // The host's run loop, which a view on Linux needs for its X connection: its
 // file descriptors are watched by the framework's event loop of this thread,
-// its timers are framework timers. Lives as long as the window that hands it
-// out; the reference count is only counted.
-class RunLoop final : public Linux::IRunLoop
+// its timers are framework timers. One may serve several views, and one
+// handler several descriptors or one descriptor several handlers. Shared by
+// the windows that hand it out; the reference count the format asks for is
+// only counted.
+class HostRunLoop::Loop final : public Linux::IRunLoop
 {
 public:
-    ~RunLoop()
+    ~Loop()
     {
         for (const auto& watched : handlers)
             juce::LinuxEventLoop::unregisterFdCallback(watched.first);
@@ -38,24 +39,22 @@ public:
     {
         if (handler == nullptr)
             return kInvalidArgument;
-        if (handlers.count(fd) != 0)
-            juce::LinuxEventLoop::unregisterFdCallback(fd);
-        handlers[fd] = handler;
-        juce::LinuxEventLoop::registerFdCallback(fd,
-                                                 [this](int ready)
-                                                 {
-                                                     if (const auto h = handlers.find(ready);
-                                                         h != handlers.end())
-                                                         h->second->onFDIsSet(ready);
-                                                 });
+        auto& watching = handlers[fd];
+        if (watching.empty())
+            juce::LinuxEventLoop::registerFdCallback(fd, [this](int ready) { dispatch(ready); });
+        watching.push_back(handler);
         return kResultTrue;
     }
 
     tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
     {
+        if (handler == nullptr)
+            return kInvalidArgument;
         for (auto h = handlers.begin(); h != handlers.end();)
         {
-            if (h->second == handler)
+            auto& watching = h->second;
+            watching.erase(std::remove(watching.begin(), watching.end(), handler), watching.end());
+            if (watching.empty())
             {
                 juce::LinuxEventLoop::unregisterFdCallback(h->first);
                 h = handlers.erase(h);
@@ -69,9 +68,9 @@ public:
     tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler,
                                      Linux::TimerInterval milliseconds) override
     {
-        if (handler == nullptr)
+        if (handler == nullptr || milliseconds == 0)
             return kInvalidArgument;
-        timers.push_back(std::make_unique<HandlerTimer>(*handler));
+        timers.push_back(std::make_unique<HandlerTimer>(*this, *handler));
         timers.back()->startTimer(static_cast<int>(milliseconds));
         return kResultTrue;
     }
@@ -99,30 +98,105 @@ public:
     uint32 PLUGIN_API addRef() override { return ++references; }
     uint32 PLUGIN_API release() override { return --references; }
 
+    double longestCallMs = 0.0, busyMs = 0.0;
+
 private:
-    struct HandlerTimer final : juce::Timer
+    // Times a call into the plug-in: how long it holds this thread.
+    class Timed
     {
-        explicit HandlerTimer(Linux::ITimerHandler& h)
-            : handler(h)
+    public:
+        explicit Timed(Loop& l)
+            : loop(l)
         {
         }
-        void timerCallback() override { handler.onTimer(); }
+        ~Timed()
+        {
+            const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+            loop.longestCallMs = std::max(loop.longestCallMs, took);
+            loop.busyMs += took;
+        }
+        Timed(const Timed&) = delete;
+        Timed& operator=(const Timed&) = delete;
+
+    private:
+        Loop& loop;
+        const double start = juce::Time::getMillisecondCounterHiRes();
+    };
+
+    struct HandlerTimer final : juce::Timer
+    {
+        HandlerTimer(Loop& o, Linux::ITimerHandler& h)
+            : owner(o)
+            , handler(h)
+        {
+        }
+        void timerCallback() override
+        {
+            const Timed timed(owner);
+            handler.onTimer();
+        }
+        Loop& owner;
         Linux::ITimerHandler& handler;
     };
 
-    std::map<int, Linux::IEventHandler*> handlers;
+    // A handler may register or unregister handlers from inside its call:
+    // each one still registered for the descriptor when its turn comes is called.
+    void dispatch(int ready)
+    {
+        const auto h = handlers.find(ready);
+        if (h == handlers.end())
+            return;
+        const Timed timed(*this);
+        const auto watching = h->second;
+        for (auto* handler : watching)
+            if (const auto now = handlers.find(ready);
+                now != handlers.end() &&
+                std::find(now->second.begin(), now->second.end(), handler) != now->second.end())
+                handler->onFDIsSet(ready);
+    }
+
+    std::map<int, std::vector<Linux::IEventHandler*>> handlers;
     std::vector<std::unique_ptr<HandlerTimer>> timers;
     uint32 references = 1;
 };
-} // namespace
+
+HostRunLoop::HostRunLoop()
+    : loop(std::make_unique<Loop>())
+{
+}
+
+HostRunLoop::~HostRunLoop() = default;
+
+double HostRunLoop::getLongestCallMs() const
+{
+    return loop->longestCallMs;
+}
+
+double HostRunLoop::getBusyMs() const
+{
+    return loop->busyMs;
+}
+
+void HostRunLoop::resetCallTimes()
+{
+    loop->longestCallMs = 0.0;
+    loop->busyMs = 0.0;
+}
+
+std::shared_ptr<HostRunLoop> makeHostRunLoop()
+{
+    return std::make_shared<HostRunLoop>();
+}
 
 // Our top-level window with the view attached to it, and the view's frame:
 // the view asks it for new sizes and for the run loop.
 class PluginView::Window final : public juce::Component, public IPlugFrame
 {
 public:
-    Window(std::unique_ptr<OwnController> controllerToUse, IPlugView& viewToShow)
-        : controller(std::move(controllerToUse))
+    Window(std::unique_ptr<OwnController> controllerToUse, IPlugView& viewToShow,
+           std::shared_ptr<HostRunLoop> runLoopToHandOut)
+        : runLoop(std::move(runLoopToHandOut))
+        , controller(std::move(controllerToUse))
         , view(viewToShow)
     {
         setOpaque(true);
@@ -154,22 +228,41 @@ public:
         view.onSize(&size);
     }
 
+    void giveViewSize(int width, int height)
+    {
+        ViewRect size{0, 0, width, height};
+        view.onSize(&size);
+    }
+
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
 
-    // The view asks for a size of its own: the window takes it and confirms it.
+    // The view asks for a size of its own: the window takes it and confirms
+    // it, or keeps its own and gives the view that again.
     tresult PLUGIN_API resizeView(IPlugView* asking, ViewRect* size) override
     {
         if (asking != &view || size == nullptr)
             return kInvalidArgument;
+        requests.emplace_back(size->getWidth(), size->getHeight());
+        if (answer == SizeRequests::ignored)
+            return kResultFalse;
+        if (answer == SizeRequests::refused)
+        {
+            ViewRect own{0, 0, getWidth(), getHeight()};
+            view.onSize(&own);
+            return kResultFalse;
+        }
         setSize(size->getWidth(), size->getHeight());
         view.onSize(size);
         return kResultTrue;
     }
 
+    SizeRequests answer = SizeRequests::followed;
+    std::vector<juce::Rectangle<int>> requests;
+
     tresult PLUGIN_API queryInterface(const TUID queried, void** object) override
     {
         if (FUnknownPrivate::iidEqual(queried, Linux::IRunLoop::iid))
-            return runLoop.queryInterface(queried, object);
+            return runLoop->getLoop().queryInterface(queried, object);
         if (FUnknownPrivate::iidEqual(queried, IPlugFrame::iid) ||
             FUnknownPrivate::iidEqual(queried, FUnknown::iid))
         {
@@ -183,8 +276,14 @@ public:
     uint32 PLUGIN_API addRef() override { return ++references; }
     uint32 PLUGIN_API release() override { return --references; }
 
+    unsigned long getNativeWindow() const
+    {
+        auto* peer = getPeer();
+        return peer != nullptr ? reinterpret_cast<unsigned long>(peer->getNativeHandle()) : 0;
+    }
+
 private:
-    RunLoop runLoop;
+    std::shared_ptr<HostRunLoop> runLoop;
     std::unique_ptr<OwnController> controller;
     IPlugView& view;
     bool attached = false;
@@ -192,7 +291,8 @@ private:
 };
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-std::unique_ptr<PluginView> PluginView::open(const HostedPlugin& plugin, juce::String& error)
+std::unique_ptr<PluginView> PluginView::open(const HostedPlugin& plugin, juce::String& error,
+                                             std::shared_ptr<HostRunLoop> runLoop)
 {
     if (!screen::isAvailable())
     {
@@ -221,7 +321,9 @@ std::unique_ptr<PluginView> PluginView::open(const HostedPlugin& plugin, juce::S
         return {};
     }
 
-    auto window = std::make_unique<Window>(std::move(controller), *view);
+    if (runLoop == nullptr)
+        runLoop = makeHostRunLoop();
+    auto window = std::make_unique<Window>(std::move(controller), *view, std::move(runLoop));
     if (!window->isAttached())
     {
         error = "the plug-in's view did not attach to the window";
@@ -258,8 +360,36 @@ void PluginView::forceSize(int width, int height)
     dispatchPendingMessages();
 }
 
+void PluginView::giveViewSize(int width, int height)
+{
+    window->giveViewSize(width, height);
+}
+
+void PluginView::answerSizeRequests(SizeRequests answer)
+{
+    window->answer = answer;
+}
+
+std::vector<juce::Rectangle<int>> PluginView::getSizeRequests() const
+{
+    return window->requests;
+}
+
+juce::Rectangle<int> PluginView::getViewWindowSize() const
+{
+    int width = 0, height = 0;
+    if (!screen::childSize(window->getNativeWindow(), width, height))
+        return {};
+    return {width, height};
+}
+
 juce::Image PluginView::capture() const
 {
     return captureWindow(*window);
+}
+
+bool PluginView::click(juce::Point<int> position) const
+{
+    return screen::click(window->getNativeWindow(), position.x, position.y);
 }
 } // namespace grelvane::host

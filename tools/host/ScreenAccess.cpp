@@ -170,6 +170,20 @@ bool typeKey(Display* d, KeySym symbol, bool shifted)
     return true;
 }
 
+// The first of a window's child windows; 0 when it has none.
+Window firstChild(Display* d, Window window)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d, window, &root, &parent, &children, &count) == 0)
+        return 0;
+    const Window first = count > 0 ? children[0] : 0;
+    if (children != nullptr)
+        XFree(children);
+    return first;
+}
+
 std::atomic<int> numErrors{0};
 
 // Counted only: without a window manager the framework asks for properties
@@ -310,15 +324,23 @@ bool childSize(unsigned long window, int& width, int& height)
     if (d == nullptr)
         return false;
 
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(d.get(), window, &root, &parent, &children, &count) == 0)
-        return false;
-    const Window first = count > 0 ? children[0] : 0;
-    if (children != nullptr)
-        XFree(children);
+    const Window first = firstChild(d.get(), window);
     int x = 0, y = 0;
     return first != 0 && placeOnRoot(d.get(), first, x, y, width, height);
+}
+
+bool resizeChild(unsigned long window, int width, int height)
+{
+    const auto d = openDisplay();
+    if (d == nullptr || width <= 0 || height <= 0)
+        return false;
+
+    const Window first = firstChild(d.get(), window);
+    int x = 0, y = 0, shownWidth = 0, shownHeight = 0;
+    if (first == 0 || !placeOnRoot(d.get(), first, x, y, shownWidth, shownHeight))
+        return false;
+    XResizeWindow(d.get(), first, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(d.get(), False);
+    return true;
 }
 } // namespace grelvane::host::screen

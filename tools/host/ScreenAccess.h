@@ -61,4 +61,9 @@ bool drag(unsigned long window, int fromX, int fromY, int toX, int toY);
 // The size of a window's first child window (a plug-in's window inside the
 // host's); false when it has none that is on screen.
 bool childSize(unsigned long window, int& width, int& height);
+
+// Gives a window's first child window (a plug-in's window inside the host's)
+// a size, as a host that sizes the plug-in's window with its own does; false
+// when it has none that is on screen.
+bool resizeChild(unsigned long window, int width, int height);
 } // namespace grelvane::host::screen
