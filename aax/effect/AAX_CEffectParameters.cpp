@@ -474,8 +474,10 @@ AAX_ResultCode AAX_CEffectParameters::SetChunk(uint32_t type, const AAX_ChunkRec
 {
     if (type != controlsChunkType)
         return AAX_ERROR_INVALID_CHUNK_ID;
-    AAX_CMutexGuard guard(&mChunkLock);
-    mChunkParser.LoadChunk(chunk);
+    // Each applied value goes to the host, which may call back into the
+    // effect before it returns: this chunk is read by a parser of its own.
+    AAX_CChunkDataParser parser;
+    parser.LoadChunk(chunk);
 
     return forEachChunked(
         mParameterManager, "SetChunk", 0,
@@ -488,27 +490,27 @@ AAX_ResultCode AAX_CEffectParameters::SetChunk(uint32_t type, const AAX_ChunkRec
             AAX_CString asText;
             if (parameter->GetValueAsFloat(asFloat))
             {
-                if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored) && isApplicable(stored))
+                if (double stored = 0.0; parser.FindDouble(identifier, &stored) && isApplicable(stored))
                     parameter->SetValueWithFloat(static_cast<float>(stored));
             }
             else if (parameter->GetValueAsInt32(asInt))
             {
-                if (int32_t stored = 0; mChunkParser.FindInt32(identifier, &stored))
+                if (int32_t stored = 0; parser.FindInt32(identifier, &stored))
                     parameter->SetValueWithInt32(stored);
             }
             else if (parameter->GetValueAsBool(asBool))
             {
-                if (int32_t stored = 0; mChunkParser.FindInt32(identifier, &stored))
+                if (int32_t stored = 0; parser.FindInt32(identifier, &stored))
                     parameter->SetValueWithBool(stored != 0);
             }
             else if (parameter->GetValueAsDouble(asDouble))
             {
-                if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored) && isApplicable(stored))
+                if (double stored = 0.0; parser.FindDouble(identifier, &stored) && isApplicable(stored))
                     parameter->SetValueWithDouble(stored);
             }
             else if (parameter->GetValueAsString(&asText))
             {
-                if (AAX_CString stored; mChunkParser.FindString(identifier, &stored))
+                if (AAX_CString stored; parser.FindString(identifier, &stored))
                     parameter->SetValueWithString(stored);
             }
             return true;
@@ -523,8 +525,8 @@ AAX_ResultCode AAX_CEffectParameters::CompareActiveChunk(const AAX_ChunkRecord* 
         return AAX_SUCCESS;
     }
     *equal = false;
-    AAX_CMutexGuard guard(&mChunkLock);
-    mChunkParser.LoadChunk(chunk);
+    AAX_CChunkDataParser parser;
+    parser.LoadChunk(chunk);
 
     bool allSame = true;
     const AAX_ResultCode result = forEachChunked(
@@ -540,29 +542,28 @@ AAX_ResultCode AAX_CEffectParameters::CompareActiveChunk(const AAX_ChunkRecord* 
             if (parameter->GetValueAsFloat(asFloat))
             {
                 double stored = 0.0;
-                same = mChunkParser.FindDouble(identifier, &stored) && static_cast<float>(stored) == asFloat;
+                same = parser.FindDouble(identifier, &stored) && static_cast<float>(stored) == asFloat;
             }
             else if (parameter->GetValueAsInt32(asInt))
             {
                 int32_t stored = 0;
-                same = mChunkParser.FindInt32(identifier, &stored) && stored == asInt;
+                same = parser.FindInt32(identifier, &stored) && stored == asInt;
             }
             else if (parameter->GetValueAsBool(asBool))
             {
                 int32_t stored = 0;
-                same = mChunkParser.FindInt32(identifier, &stored) && (stored != 0) == asBool;
+                same = parser.FindInt32(identifier, &stored) && (stored != 0) == asBool;
             }
             else if (parameter->GetValueAsDouble(asDouble))
             {
                 double stored = 0.0;
-                same = mChunkParser.FindDouble(identifier, &stored) &&
+                same = parser.FindDouble(identifier, &stored) &&
                        static_cast<float>(stored) == static_cast<float>(asDouble);
             }
             else if (parameter->GetValueAsString(&asText))
             {
                 AAX_CString stored;
-                same = mChunkParser.FindString(identifier, &stored) &&
-                       stored.TextLength() == asText.TextLength() &&
+                same = parser.FindString(identifier, &stored) && stored.TextLength() == asText.TextLength() &&
                        std::memcmp(stored.Text(), asText.Text(), asText.TextLength()) == 0;
             }
             allSame = same;

@@ -119,9 +119,12 @@ protected:
 
     int32_t mNumPlugInChanges = 0;
     mutable int32_t mChunkSize = 0;
+    // The chunk being saved. A restore or a compare reads its chunk with a
+    // parser of its own: the host may save, restore or compare from inside a
+    // restore (from the automation delegate), on the same thread.
     mutable AAX_CChunkDataParser mChunkParser;
-    // Held by each chunk operation while it uses the parser and the last
-    // size: hosts save, restore and compare chunks on several threads at once.
+    // Held by a save while it uses the parser and the last size: hosts save
+    // chunks on several threads at once.
     mutable AAX_CMutex mChunkLock;
     int32_t mNumChunkedParameters = 0;
     AAX_CPacketDispatcher mPacketDispatcher;

@@ -541,6 +541,51 @@ TEST(AaxBundle, TheStateChunkAloneTellsTheHostEveryRestoredValue)
     }
 }
 
+TEST(AaxBundle, ARestoreAppliesItsChunkWhateverTheHostCallsFromInsideIt)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    const Chunk atDefaults = instance->saveChunks().at(0);
+    for (const ParameterInfo& p : instance->describeParameters())
+        if (p.id != "MasterBypassID")
+            instance->setParameter(p.id, p.defaultValue < 0.5 ? (p.type == 0 ? 1.0 : 0.8125) : 0.125);
+    const Chunk changed = instance->saveChunks().at(0);
+    ASSERT_EQ(changed.type, AAX_FourCharacterCode("elck"));
+    const auto wanted = instance->describeParameters();
+
+    // From inside the restore, at each value it asks for, the host compares
+    // the state with a chunk (a compare light) or saves it (an autosave).
+    // Until the host confirms the requests the values are the old ones.
+    aaxtest::FakeAutomationDelegate& delegate = instance->host().automationDelegate();
+    const std::map<std::string, std::function<bool()>> nestedCalls{
+        {"compare", [&] { return instance->compareChunk(atDefaults); }},
+        {"save", [&] { return instance->saveChunks().at(0).record == atDefaults.record; }},
+    };
+    for (const auto& [name, nestedCall] : nestedCalls)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(instance->restoreChunks({atDefaults}), AAX_SUCCESS);
+        ASSERT_TRUE(instance->compareChunk(atDefaults));
+        int nested = 0, nestedAsAlone = 0;
+        delegate.onSetValueRequest = [&, call = nestedCall](const std::string&, double)
+        {
+            ++nested;
+            nestedAsAlone += call() ? 1 : 0;
+        };
+        EXPECT_EQ(instance->effect().SetChunk(changed.type, changed.header()), AAX_SUCCESS);
+        delegate.onSetValueRequest = nullptr;
+        instance->confirmRequests();
+
+        EXPECT_EQ(nested, 42);
+        EXPECT_EQ(nestedAsAlone, nested);
+        for (const ParameterInfo& p : wanted)
+            EXPECT_EQ(instance->getValue(p.id), p.value) << p.id;
+        EXPECT_EQ(instance->saveChunks().at(0).record, changed.record);
+    }
+}
+
 TEST(AaxBundle, MidiPacketsClaimingMoreThanTheirFourBytesAreSkippedAndTheNextArrives)
 {
     const auto module = loadModule();
