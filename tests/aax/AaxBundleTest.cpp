@@ -815,3 +815,67 @@ TEST(AaxBundle, ProcessingBeforeInitializeIsSilentAndASecondInitializeIsRefused)
     }
     EXPECT_EQ(module->liveObjects(), 0);
 }
+
+TEST(AaxBundle, AfterUninitializeProcessingIsSilentAndHostCallsAnswerAnErrorUntilInitialize)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    const auto saved = instance->saveChunks();
+    ASSERT_EQ(saved.size(), 2u);
+    const auto input = sweep(48000.0, 0.1, 2);
+    const auto processed = [&]
+    {
+        auto audio = input;
+        std::vector<float*> channels{audio.getWritePointer(0), audio.getWritePointer(1)};
+        for (int start = 0; start < audio.getNumSamples(); start += 256)
+        {
+            std::vector<float*> block{channels[0] + start, channels[1] + start};
+            instance->process(block.data(), std::min(256, audio.getNumSamples() - start));
+        }
+        return audio;
+    };
+    const auto live = processed();
+    ASSERT_FALSE(compare(input, live).identical());
+
+    ASSERT_EQ(instance->uninitializeEffect(), AAX_SUCCESS);
+    const auto down = processed();
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ(down.findMinMax(channel, 0, down.getNumSamples()), juce::Range<float>()) << "silence";
+
+    // Nothing the torn-down instance had is read or handed out, and the host
+    // is asked nothing.
+    instance->host().takeLog();
+    AAX_IACFEffectParameters_V4& effect = instance->effect();
+    for (const Chunk& chunk : saved)
+    {
+        SCOPED_TRACE(chunk.type);
+        uint32_t size = 7;
+        EXPECT_EQ(effect.GetChunkSize(chunk.type, &size), AAX_ERROR_NOT_INITIALIZED);
+        EXPECT_EQ(size, 7u);
+        auto copy = chunk;
+        auto* record = reinterpret_cast<AAX_ChunkRecord*>(copy.record.data());
+        EXPECT_EQ(effect.GetChunk(chunk.type, record), AAX_ERROR_NOT_INITIALIZED);
+        EXPECT_EQ(effect.SetChunk(chunk.type, chunk.header()), AAX_ERROR_NOT_INITIALIZED);
+    }
+    bool equal = true;
+    EXPECT_EQ(effect.CompareActiveChunk(saved[0].header(), &equal), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_FALSE(equal);
+    double value = -1.0;
+    EXPECT_EQ(effect.GetParameterNormalizedValue("m1drive", &value), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_EQ(effect.SetParameterNormalizedValue("m1drive", 0.5), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_EQ(effect.SetParameterNormalizedRelative("m1drive", 0.1), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_EQ(effect.UpdateParameterNormalizedValue("m1drive", 0.5, 0), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_EQ(effect.TouchParameter("m1drive"), AAX_ERROR_INVALID_PARAMETER_ID);
+    EXPECT_EQ(effect.GenerateCoefficients(), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_EQ(value, -1.0);
+    EXPECT_EQ(instance->host().takeLog(), std::vector<std::string>{});
+
+    // Initialised again, it is the instance it was.
+    ASSERT_EQ(instance->initializeEffect(), AAX_SUCCESS);
+    EXPECT_EQ(instance->describeParameters().size(), 43u);
+    EXPECT_TRUE(instance->compareChunk(saved[0]));
+    instance->confirmRequests();
+    EXPECT_TRUE(compare(live, processed()).identical());
+}
