@@ -35,6 +35,43 @@ bool isApplicable(double stored)
 }
 } // namespace
 
+// The scopes the calling thread is inside, innermost first: a chain through
+// the stack, by which a thread finds that it holds an effect's lock already.
+thread_local const AAX_CEffectParameters::HostCallScope* AAX_CEffectParameters::HostCallScope::innermost =
+    nullptr;
+
+AAX_CEffectParameters::HostCallScope::HostCallScope(const AAX_CEffectParameters& effect, Mode mode)
+    : mEffect(effect)
+    , mOuter(innermost)
+    , mMode(mode)
+{
+    bool held = false;
+    for (const HostCallScope* scope = mOuter; scope != nullptr && !held; scope = scope->mOuter)
+        held = &scope->mEffect == &effect;
+    if (!held)
+    {
+        if (mode == Mode::exclusive)
+            effect.mLifetimeLock.lock();
+        else if (mode == Mode::shared)
+            effect.mLifetimeLock.lock_shared();
+        else
+            mEntered = effect.mLifetimeLock.try_lock_shared();
+        mLocked = mEntered;
+    }
+    innermost = this;
+}
+
+AAX_CEffectParameters::HostCallScope::~HostCallScope()
+{
+    innermost = mOuter;
+    if (!mLocked)
+        return;
+    if (mMode == Mode::exclusive)
+        mEffect.mLifetimeLock.unlock();
+    else
+        mEffect.mLifetimeLock.unlock_shared();
+}
+
 AAX_CEffectParameters::AAX_CEffectParameters() = default;
 
 // The wrappers belong to Uninitialize, which the host calls before the last
@@ -54,11 +91,13 @@ ACFResult AAX_CEffectParameters::InternalQueryInterface(const ACFIdentifier& iid
 
 AAX_ResultCode AAX_CEffectParameters::Initialize(IACFUnknown* host)
 {
+    const HostCallScope scope(*this, HostCallScope::Mode::exclusive);
     // Once per life (until Uninitialize): a second call would replace the
     // host's wrappers the parameters and packets use and add every parameter
     // again.
     if (mController != nullptr)
         return AAX_ERROR_UNIMPLEMENTED;
+    mTornDown = false;
     mController = new AAX_VController(host);
     mAutomationDelegate = new AAX_VAutomationDelegate(host);
     mTransport = new AAX_VTransport(host);
@@ -87,6 +126,8 @@ AAX_ResultCode AAX_CEffectParameters::Initialize(IACFUnknown* host)
 
 AAX_ResultCode AAX_CEffectParameters::Uninitialize()
 {
+    const HostCallScope scope(*this, HostCallScope::Mode::exclusive);
+    mTornDown = true;
     mParameterManager.RemoveAllParameters();
     delete mController;
     mController = nullptr;
@@ -99,6 +140,7 @@ AAX_ResultCode AAX_CEffectParameters::Uninitialize()
 
 AAX_ResultCode AAX_CEffectParameters::NotificationReceived(uint32_t type, const void* data, uint32_t size)
 {
+    const HostCallScope scope(*this);
     // A notification without its 32-bit state is not read.
     if (type == previewNotification && data != nullptr && size >= sizeof(int32_t))
         if (AAX_IParameter* preview = mParameterManager.GetParameterByID(previewIdentifier))
@@ -112,12 +154,14 @@ AAX_ResultCode AAX_CEffectParameters::NotificationReceived(uint32_t type, const 
 
 AAX_ResultCode AAX_CEffectParameters::GetNumberOfParameters(int32_t* count) const
 {
+    const HostCallScope scope(*this);
     *count = mParameterManager.NumParameters();
     return AAX_SUCCESS;
 }
 
 AAX_ResultCode AAX_CEffectParameters::GetMasterBypassParameter(AAX_IString* identifier) const
 {
+    const HostCallScope scope(*this);
     *identifier =
         mParameterManager.GetParameterByID(masterBypassIdentifier) != nullptr ? masterBypassIdentifier : "";
     return AAX_SUCCESS;
@@ -126,6 +170,7 @@ AAX_ResultCode AAX_CEffectParameters::GetMasterBypassParameter(AAX_IString* iden
 AAX_ResultCode AAX_CEffectParameters::GetParameterIsAutomatable(const char* identifier,
                                                                 bool* automatable) const
 {
+    const HostCallScope scope(*this);
     *automatable = false;
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
@@ -136,6 +181,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterIsAutomatable(const char* iden
 
 AAX_ResultCode AAX_CEffectParameters::GetParameterNumberOfSteps(const char* identifier, int32_t* steps) const
 {
+    const HostCallScope scope(*this);
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -148,6 +194,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterNumberOfSteps(const char* iden
 
 AAX_ResultCode AAX_CEffectParameters::GetParameterName(const char* identifier, AAX_IString* name) const
 {
+    const HostCallScope scope(*this);
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     *name = parameter != nullptr ? parameter->Name().Text() : "";
     return AAX_SUCCESS;
@@ -156,6 +203,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterName(const char* identifier, A
 AAX_ResultCode AAX_CEffectParameters::GetParameterNameOfLength(const char* identifier, AAX_IString* name,
                                                                int32_t maxLength) const
 {
+    const HostCallScope scope(*this);
     if (name == nullptr)
         return AAX_ERROR_INVALID_STRING_CONVERSION;
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
@@ -197,6 +245,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterNameOfLength(const char* ident
 AAX_ResultCode AAX_CEffectParameters::GetParameterDefaultNormalizedValue(const char* identifier,
                                                                          double* value) const
 {
+    const HostCallScope scope(*this);
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -206,6 +255,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterDefaultNormalizedValue(const c
 
 AAX_ResultCode AAX_CEffectParameters::SetParameterDefaultNormalizedValue(const char* identifier, double value)
 {
+    const HostCallScope scope(*this);
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -215,6 +265,7 @@ AAX_ResultCode AAX_CEffectParameters::SetParameterDefaultNormalizedValue(const c
 
 AAX_ResultCode AAX_CEffectParameters::GetParameterType(const char* identifier, int32_t* type) const
 {
+    const HostCallScope scope(*this);
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -225,6 +276,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterType(const char* identifier, i
 AAX_ResultCode AAX_CEffectParameters::GetParameterOrientation(const char* identifier,
                                                               int32_t* orientation) const
 {
+    const HostCallScope scope(*this);
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -234,18 +286,21 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterOrientation(const char* identi
 
 AAX_ResultCode AAX_CEffectParameters::GetParameter(const char* identifier, AAX_IParameter** parameter)
 {
+    const HostCallScope scope(*this);
     *parameter = mParameterManager.GetParameterByID(identifier);
     return *parameter != nullptr ? AAX_SUCCESS : AAX_ERROR_INVALID_PARAMETER_ID;
 }
 
 AAX_ResultCode AAX_CEffectParameters::GetParameterIndex(const char* identifier, int32_t* index) const
 {
+    const HostCallScope scope(*this);
     *index = mParameterManager.GetParameterIndex(identifier);
     return *index != -1 ? AAX_SUCCESS : AAX_ERROR_INVALID_PARAMETER_ID;
 }
 
 AAX_ResultCode AAX_CEffectParameters::GetParameterIDFromIndex(int32_t index, AAX_IString* identifier) const
 {
+    const HostCallScope scope(*this);
     if (const AAX_IParameter* parameter = mParameterManager.GetParameterByIndex(index))
     {
         *identifier = parameter->Identifier();
@@ -264,6 +319,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterValueInfo(const char*, int32_t
 AAX_ResultCode AAX_CEffectParameters::GetParameterValueFromString(const char* identifier, double* value,
                                                                   const AAX_IString& text) const
 {
+    const HostCallScope scope(*this);
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -277,6 +333,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterValueFromString(const char* id
 AAX_ResultCode AAX_CEffectParameters::GetParameterStringFromValue(const char* identifier, double value,
                                                                   AAX_IString* text, int32_t maxLength) const
 {
+    const HostCallScope scope(*this);
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -290,6 +347,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterStringFromValue(const char* id
 AAX_ResultCode AAX_CEffectParameters::GetParameterValueString(const char* identifier, AAX_IString* text,
                                                               int32_t maxLength) const
 {
+    const HostCallScope scope(*this);
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -301,6 +359,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterValueString(const char* identi
 
 AAX_ResultCode AAX_CEffectParameters::GetParameterNormalizedValue(const char* identifier, double* value) const
 {
+    const HostCallScope scope(*this);
     const AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -310,6 +369,7 @@ AAX_ResultCode AAX_CEffectParameters::GetParameterNormalizedValue(const char* id
 
 AAX_ResultCode AAX_CEffectParameters::SetParameterNormalizedValue(const char* identifier, double value)
 {
+    const HostCallScope scope(*this);
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -319,6 +379,7 @@ AAX_ResultCode AAX_CEffectParameters::SetParameterNormalizedValue(const char* id
 
 AAX_ResultCode AAX_CEffectParameters::SetParameterNormalizedRelative(const char* identifier, double delta)
 {
+    const HostCallScope scope(*this);
     double current = 0.0;
     if (const AAX_ResultCode result = GetParameterNormalizedValue(identifier, &current);
         result != AAX_SUCCESS)
@@ -331,6 +392,7 @@ AAX_ResultCode AAX_CEffectParameters::SetParameterNormalizedRelative(const char*
 
 AAX_ResultCode AAX_CEffectParameters::TouchParameter(const char* identifier)
 {
+    const HostCallScope scope(*this);
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -340,6 +402,7 @@ AAX_ResultCode AAX_CEffectParameters::TouchParameter(const char* identifier)
 
 AAX_ResultCode AAX_CEffectParameters::ReleaseParameter(const char* identifier)
 {
+    const HostCallScope scope(*this);
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -355,6 +418,7 @@ AAX_ResultCode AAX_CEffectParameters::UpdateParameterTouch(const char*, bool)
 AAX_ResultCode AAX_CEffectParameters::UpdateParameterNormalizedValue(const char* identifier, double value,
                                                                      int32_t)
 {
+    const HostCallScope scope(*this);
     AAX_IParameter* parameter = mParameterManager.GetParameterByID(identifier);
     if (parameter == nullptr)
         return AAX_ERROR_INVALID_PARAMETER_ID;
@@ -372,6 +436,7 @@ AAX_ResultCode AAX_CEffectParameters::UpdateParameterNormalizedValue(const char*
 
 AAX_ResultCode AAX_CEffectParameters::UpdateParameterNormalizedRelative(const char* identifier, double delta)
 {
+    const HostCallScope scope(*this);
     double current = 0.0;
     if (const AAX_ResultCode result = GetParameterNormalizedValue(identifier, &current);
         result != AAX_SUCCESS)
@@ -383,6 +448,9 @@ AAX_ResultCode AAX_CEffectParameters::UpdateParameterNormalizedRelative(const ch
 
 AAX_ResultCode AAX_CEffectParameters::GenerateCoefficients()
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     return mPacketDispatcher.Dispatch();
 }
 
@@ -417,6 +485,9 @@ AAX_ResultCode AAX_CEffectParameters::GetChunkSize(uint32_t type, uint32_t* size
         *size = 0;
         return AAX_ERROR_INVALID_CHUNK_ID;
     }
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     AAX_CMutexGuard guard(&mChunkLock);
     BuildChunkData();
     mChunkSize = mChunkParser.GetChunkDataSize();
@@ -430,6 +501,9 @@ AAX_ResultCode AAX_CEffectParameters::GetChunk(uint32_t type, AAX_ChunkRecord* c
 {
     if (type != controlsChunkType)
         return AAX_ERROR_INVALID_CHUNK_ID;
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     AAX_CMutexGuard guard(&mChunkLock);
     BuildChunkData();
     if (mChunkParser.GetChunkDataSize() != mChunkSize || mChunkSize == 0)
@@ -474,8 +548,13 @@ AAX_ResultCode AAX_CEffectParameters::SetChunk(uint32_t type, const AAX_ChunkRec
 {
     if (type != controlsChunkType)
         return AAX_ERROR_INVALID_CHUNK_ID;
-    AAX_CMutexGuard guard(&mChunkLock);
-    mChunkParser.LoadChunk(chunk);
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
+    // Each applied value goes to the host, which may call back into the
+    // effect before it returns: this chunk is read by a parser of its own.
+    AAX_CChunkDataParser parser;
+    parser.LoadChunk(chunk);
 
     return forEachChunked(
         mParameterManager, "SetChunk", 0,
@@ -488,27 +567,27 @@ AAX_ResultCode AAX_CEffectParameters::SetChunk(uint32_t type, const AAX_ChunkRec
             AAX_CString asText;
             if (parameter->GetValueAsFloat(asFloat))
             {
-                if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored) && isApplicable(stored))
+                if (double stored = 0.0; parser.FindDouble(identifier, &stored) && isApplicable(stored))
                     parameter->SetValueWithFloat(static_cast<float>(stored));
             }
             else if (parameter->GetValueAsInt32(asInt))
             {
-                if (int32_t stored = 0; mChunkParser.FindInt32(identifier, &stored))
+                if (int32_t stored = 0; parser.FindInt32(identifier, &stored))
                     parameter->SetValueWithInt32(stored);
             }
             else if (parameter->GetValueAsBool(asBool))
             {
-                if (int32_t stored = 0; mChunkParser.FindInt32(identifier, &stored))
+                if (int32_t stored = 0; parser.FindInt32(identifier, &stored))
                     parameter->SetValueWithBool(stored != 0);
             }
             else if (parameter->GetValueAsDouble(asDouble))
             {
-                if (double stored = 0.0; mChunkParser.FindDouble(identifier, &stored) && isApplicable(stored))
+                if (double stored = 0.0; parser.FindDouble(identifier, &stored) && isApplicable(stored))
                     parameter->SetValueWithDouble(stored);
             }
             else if (parameter->GetValueAsString(&asText))
             {
-                if (AAX_CString stored; mChunkParser.FindString(identifier, &stored))
+                if (AAX_CString stored; parser.FindString(identifier, &stored))
                     parameter->SetValueWithString(stored);
             }
             return true;
@@ -523,8 +602,11 @@ AAX_ResultCode AAX_CEffectParameters::CompareActiveChunk(const AAX_ChunkRecord* 
         return AAX_SUCCESS;
     }
     *equal = false;
-    AAX_CMutexGuard guard(&mChunkLock);
-    mChunkParser.LoadChunk(chunk);
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
+    AAX_CChunkDataParser parser;
+    parser.LoadChunk(chunk);
 
     bool allSame = true;
     const AAX_ResultCode result = forEachChunked(
@@ -540,29 +622,28 @@ AAX_ResultCode AAX_CEffectParameters::CompareActiveChunk(const AAX_ChunkRecord* 
             if (parameter->GetValueAsFloat(asFloat))
             {
                 double stored = 0.0;
-                same = mChunkParser.FindDouble(identifier, &stored) && static_cast<float>(stored) == asFloat;
+                same = parser.FindDouble(identifier, &stored) && static_cast<float>(stored) == asFloat;
             }
             else if (parameter->GetValueAsInt32(asInt))
             {
                 int32_t stored = 0;
-                same = mChunkParser.FindInt32(identifier, &stored) && stored == asInt;
+                same = parser.FindInt32(identifier, &stored) && stored == asInt;
             }
             else if (parameter->GetValueAsBool(asBool))
             {
                 int32_t stored = 0;
-                same = mChunkParser.FindInt32(identifier, &stored) && (stored != 0) == asBool;
+                same = parser.FindInt32(identifier, &stored) && (stored != 0) == asBool;
             }
             else if (parameter->GetValueAsDouble(asDouble))
             {
                 double stored = 0.0;
-                same = mChunkParser.FindDouble(identifier, &stored) &&
+                same = parser.FindDouble(identifier, &stored) &&
                        static_cast<float>(stored) == static_cast<float>(asDouble);
             }
             else if (parameter->GetValueAsString(&asText))
             {
                 AAX_CString stored;
-                same = mChunkParser.FindString(identifier, &stored) &&
-                       stored.TextLength() == asText.TextLength() &&
+                same = parser.FindString(identifier, &stored) && stored.TextLength() == asText.TextLength() &&
                        std::memcmp(stored.Text(), asText.Text(), asText.TextLength()) == 0;
             }
             allSame = same;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <set>
+#include <shared_mutex>
 #include <string>
 
 class AAX_VAutomationDelegate;
@@ -35,7 +36,11 @@ public:
     ACFResult InternalQueryInterface(const ACFIdentifier& iid, void** out) override;
 
     // Refused (-20009) while an earlier call's wrappers are held, until
-    // Uninitialize.
+    // Uninitialize. Both wait until no other thread is inside a host call
+    // (see HostCallScope), so no call sees the parameters or the host's
+    // wrappers go; from Uninitialize to the next Initialize the chunk and
+    // coefficient calls answer AAX_ERROR_NOT_INITIALIZED and the parameter
+    // calls find no parameter.
     AAX_ResultCode Initialize(IACFUnknown* host) override;
     AAX_ResultCode Uninitialize() override;
     // A preview-state notification ('ASPv') sets the parameter "PreviewID", when
@@ -112,6 +117,46 @@ public:
     AAX_VAutomationDelegate* AutomationDelegate() const { return mAutomationDelegate; }
 
 protected:
+    // Held by a host call for its whole run. Host calls on several threads
+    // share it and never wait for one another (the platform's read-write lock
+    // lets a reader in while a writer waits); Initialize and Uninitialize hold
+    // it alone, once the calls under way have ended. A thread that holds it
+    // already (a call the host makes from inside another, as from the
+    // automation delegate, or one operation calling another) goes on without
+    // taking it again. The process procedure never takes it.
+    class HostCallScope
+    {
+    public:
+        enum class Mode
+        {
+            shared,
+            exclusive,
+            // Shared if no Initialize or Uninitialize runs on another thread,
+            // else not at all (Entered() is false): for calls made with a
+            // lock held that a host call may take while it holds this one.
+            sharedWithoutWaiting
+        };
+
+        explicit HostCallScope(const AAX_CEffectParameters& effect, Mode mode = Mode::shared);
+        ~HostCallScope();
+
+        HostCallScope(const HostCallScope&) = delete;
+        HostCallScope& operator=(const HostCallScope&) = delete;
+
+        bool Entered() const { return mEntered; }
+        // Between Uninitialize and the next Initialize.
+        bool TornDown() const { return mEffect.mTornDown; }
+
+    private:
+        static thread_local const HostCallScope* innermost;
+
+        const AAX_CEffectParameters& mEffect;
+        const HostCallScope* mOuter;
+        Mode mMode;
+        bool mEntered = true;
+        bool mLocked = false;
+    };
+
     // Leaves the parameter with that identifier out of the controls chunk.
     void ExcludeFromChunk(const char* identifier);
     // The controls chunk's records, from the current values.
@@ -119,9 +164,12 @@ protected:
 
     int32_t mNumPlugInChanges = 0;
     mutable int32_t mChunkSize = 0;
+    // The chunk being saved. A restore or a compare reads its chunk with a
+    // parser of its own: the host may save, restore or compare from inside a
+    // restore (from the automation delegate), on the same thread.
     mutable AAX_CChunkDataParser mChunkParser;
-    // Held by each chunk operation while it uses the parser and the last
-    // size: hosts save, restore and compare chunks on several threads at once.
+    // Held by a save while it uses the parser and the last size: hosts save
+    // chunks on several threads at once. Taken inside the HostCallScope.
     mutable AAX_CMutex mChunkLock;
     int32_t mNumChunkedParameters = 0;
     AAX_CPacketDispatcher mPacketDispatcher;
@@ -132,6 +180,11 @@ protected:
     AAX_VAutomationDelegate* mAutomationDelegate = nullptr;
 
 private:
+    // Guards the parameters, the host's wrappers and the torn-down flag
+    // against Initialize and Uninitialize (through HostCallScope only).
+    mutable std::shared_mutex mLifetimeLock;
+    bool mTornDown = false;
+
     bool isExcluded(const char* identifier) const;
     // Calls use(parameter, identifier) for each parameter the controls chunk
     // holds, in order (every one but the excluded ones), until a call returns

@@ -310,8 +310,12 @@ AAX_ResultCode FakeAutomationDelegate::PostSetValueRequest(const char* id, doubl
     const AAX_ResultCode answer = record(3, id, value);
     if (answer == AAX_SUCCESS && id != nullptr)
     {
-        const std::lock_guard<std::mutex> guard(mRequestsLock);
-        mRequests.emplace_back(id, value);
+        {
+            const std::lock_guard<std::mutex> guard(mRequestsLock);
+            mRequests.emplace_back(id, value);
+        }
+        if (onSetValueRequest)
+            onSetValueRequest(id, value);
     }
     return answer;
 }

@@ -5,6 +5,7 @@
 #include "aax/testhost/FakeHost.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -85,6 +86,11 @@ public:
 
     // The value requests so far, oldest first, which then start again empty.
     std::vector<std::pair<std::string, double>> takeRequests();
+
+    // Called with each value request once it is kept, on the thread that made
+    // it, as by a host that calls back into the plug-in from there. Set it
+    // while no other thread calls the delegate.
+    std::function<void(const std::string& id, double value)> onSetValueRequest;
 
 private:
     std::mutex mRequestsLock;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -159,28 +160,43 @@ AAX_ResultCode ProcessorComponent::EffectInit()
 
 void ProcessorComponent::addParameters()
 {
-    identifiers.clear();
-    parameters.clear();
-    indexOfIdentifier.clear();
-
-    for (auto* parameter : processor->getParameters())
+    // The tables, the bypass and its packet are made in the first life and
+    // outlive Uninitialize, so that what the editor and the plug-in's threads
+    // read from them never changes; only the published parameters go.
+    if (identifiers.empty())
     {
-        const auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter);
-        identifiers.push_back(withID != nullptr ? withID->getParameterID().toStdString()
-                                                : std::to_string(parameter->getParameterIndex()));
-        parameters.push_back(parameter);
+        for (auto* parameter : processor->getParameters())
+        {
+            const auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameter);
+            identifiers.push_back(withID != nullptr ? withID->getParameterID().toStdString()
+                                                    : std::to_string(parameter->getParameterIndex()));
+            parameters.push_back(parameter);
+        }
+        // The processor has no bypass parameter of its own: the host gets one here.
+        ownedBypass = std::make_unique<juce::AudioParameterBool>(juce::ParameterID{masterBypassIdentifier, 1},
+                                                                 "Master Bypass", false);
+        identifiers.emplace_back(masterBypassIdentifier);
+        parameters.push_back(ownedBypass.get());
+        for (size_t index = 0; index < identifiers.size(); ++index)
+            indexOfIdentifier.emplace(identifiers[index], static_cast<int>(index));
+
+        mPacketDispatcher.RegisterPacket(
+            masterBypassIdentifier, bypassField,
+            AAX_CPacketHandler<AAX_CPacketDispatcher>(&mPacketDispatcher,
+                                                      &AAX_CPacketDispatcher::GenerateSingleValuePacket));
     }
-    // The processor has no bypass parameter of its own: the host gets one here.
-    ownedBypass = std::make_unique<juce::AudioParameterBool>(juce::ParameterID{masterBypassIdentifier, 1},
-                                                             "Master Bypass", false);
-    identifiers.emplace_back(masterBypassIdentifier);
-    parameters.push_back(ownedBypass.get());
+    else
+    {
+        // A later life starts with the bypass off, as its published parameter
+        // does, and the host hears so with the next coefficients.
+        ownedBypass->setValue(ownedBypass->getDefaultValue());
+        mPacketDispatcher.SetDirty(masterBypassIdentifier);
+    }
 
     for (size_t index = 0; index < parameters.size(); ++index)
     {
         const juce::AudioProcessorParameter& parameter = *parameters[index];
         const char* identifier = identifiers[index].c_str();
-        indexOfIdentifier.emplace(identifiers[index], static_cast<int>(index));
 
         auto* published = new AAX_CParameter<float>(
             identifier, AAX_CString(parameter.getName(31).toRawUTF8()), parameter.getDefaultValue(),
@@ -192,11 +208,6 @@ void ProcessorComponent::addParameters()
         published->SetOrientation(parameter.isOrientationInverted() ? invertedOrientation : 0);
         mParameterManager.AddParameter(published);
     }
-
-    mPacketDispatcher.RegisterPacket(
-        masterBypassIdentifier, bypassField,
-        AAX_CPacketHandler<AAX_CPacketDispatcher>(&mPacketDispatcher,
-                                                  &AAX_CPacketDispatcher::GenerateSingleValuePacket));
 }
 
 AAX_ResultCode ProcessorComponent::prepare()
@@ -237,8 +248,13 @@ AAX_ResultCode ProcessorComponent::prepare()
 
 AAX_ResultCode ProcessorComponent::Uninitialize()
 {
-    const std::lock_guard<std::recursive_mutex> guard(hostLock);
-    if (prepared.exchange(false, std::memory_order_acq_rel))
+    const HostCallScope scope(*this, HostCallScope::Mode::exclusive);
+    // A block that found the processor prepared runs to its end before the
+    // processor is released: the next one gives silence (see process()).
+    const bool wasPrepared = prepared.exchange(false, std::memory_order_seq_cst);
+    while (blocksInProcess.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    if (wasPrepared)
         processor->releaseResources();
     return AAX_CEffectParameters::Uninitialize();
 }
@@ -255,7 +271,7 @@ AAX_ResultCode ProcessorComponent::ResetFieldData(int32_t fieldIndex, void* data
             break;
         case preparedField:
         {
-            if (Controller() != nullptr)
+            if (const HostCallScope scope(*this); !scope.TornDown() && Controller() != nullptr)
                 const_cast<ProcessorComponent*>(this)->prepare();
             const int32_t one = 1;
             for (uint32_t offset = 0; offset + sizeof one <= size; offset += sizeof one)
@@ -275,6 +291,9 @@ AAX_ResultCode ProcessorComponent::ResetFieldData(int32_t fieldIndex, void* data
 
 AAX_ResultCode ProcessorComponent::GetParameterNumberOfSteps(const char* identifier, int32_t* steps) const
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     if (const auto* parameter = findParameter(identifier))
         *steps = safeNumberOfSteps(*parameter);
     return AAX_SUCCESS;
@@ -282,6 +301,9 @@ AAX_ResultCode ProcessorComponent::GetParameterNumberOfSteps(const char* identif
 
 AAX_ResultCode ProcessorComponent::GetParameterName(const char* identifier, AAX_IString* name) const
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     if (const auto* parameter = findParameter(identifier))
         *name = parameter->getName(31).toRawUTF8();
     return AAX_SUCCESS;
@@ -290,6 +312,9 @@ AAX_ResultCode ProcessorComponent::GetParameterName(const char* identifier, AAX_
 AAX_ResultCode ProcessorComponent::GetParameterNameOfLength(const char* identifier, AAX_IString* name,
                                                             int32_t maxLength) const
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     if (const auto* parameter = findParameter(identifier))
         *name = parameter->getName(maxLength).toRawUTF8();
     return AAX_SUCCESS;
@@ -298,6 +323,9 @@ AAX_ResultCode ProcessorComponent::GetParameterNameOfLength(const char* identifi
 AAX_ResultCode ProcessorComponent::GetParameterDefaultNormalizedValue(const char* identifier,
                                                                       double* value) const
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     const auto* parameter = findParameter(identifier);
     *value = parameter != nullptr ? static_cast<double>(parameter->getDefaultValue()) : 0.0;
     return AAX_SUCCESS;
@@ -306,6 +334,9 @@ AAX_ResultCode ProcessorComponent::GetParameterDefaultNormalizedValue(const char
 AAX_ResultCode ProcessorComponent::GetParameterValueFromString(const char* identifier, double* value,
                                                                const AAX_IString& text) const
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     if (const auto* parameter = findParameter(identifier))
     {
         // The framework reads "nan" as a number; the host gets no such value.
@@ -321,6 +352,9 @@ AAX_ResultCode ProcessorComponent::GetParameterValueFromString(const char* ident
 AAX_ResultCode ProcessorComponent::GetParameterStringFromValue(const char* identifier, double value,
                                                                AAX_IString* text, int32_t maxLength) const
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     if (const auto* parameter = findParameter(identifier))
     {
         // A value that is no number has no text (a choice's would come from
@@ -334,6 +368,9 @@ AAX_ResultCode ProcessorComponent::GetParameterStringFromValue(const char* ident
 
 AAX_ResultCode ProcessorComponent::GetParameterNormalizedValue(const char* identifier, double* value) const
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     const auto* parameter = findParameter(identifier);
     *value = parameter != nullptr ? static_cast<double>(parameter->getValue()) : 0.0;
     return AAX_SUCCESS;
@@ -341,6 +378,9 @@ AAX_ResultCode ProcessorComponent::GetParameterNormalizedValue(const char* ident
 
 AAX_ResultCode ProcessorComponent::SetParameterNormalizedValue(const char* identifier, double value)
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     // A value that is no number changes nothing, here or in the host.
     if (std::isnan(value))
         return AAX_SUCCESS;
@@ -353,6 +393,9 @@ AAX_ResultCode ProcessorComponent::SetParameterNormalizedValue(const char* ident
 
 AAX_ResultCode ProcessorComponent::SetParameterNormalizedRelative(const char* identifier, double delta)
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     if (std::isnan(delta))
         return AAX_SUCCESS;
     if (const auto* parameter = findParameter(identifier))
@@ -368,6 +411,9 @@ AAX_ResultCode ProcessorComponent::SetParameterNormalizedRelative(const char* id
 AAX_ResultCode ProcessorComponent::UpdateParameterNormalizedValue(const char* identifier, double value,
                                                                   int32_t source)
 {
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     const AAX_ResultCode result =
         AAX_CEffectParameters::UpdateParameterNormalizedValue(identifier, value, source);
     setProcessorParameter(identifier, value);
@@ -390,39 +436,48 @@ void ProcessorComponent::setProcessorParameter(const char* identifier, double va
     inHostConfirmation = false;
 }
 
+// The processor's own changes reach the host as host calls do, so that
+// Uninitialize cannot take the host's wrappers away meanwhile. They come with
+// the framework's parameter lock held, which a host call takes in turn when it
+// hands a value to the processor: they never wait for the host-call lock, and
+// one that comes while Initialize or Uninitialize runs on another thread, or
+// while the instance has no wrappers (not yet or no longer initialised), is
+// not passed on (Initialize reports the latency itself).
+bool ProcessorComponent::canTellHost(const HostCallScope& scope) const
+{
+    return scope.Entered() && !scope.TornDown() && Controller() != nullptr;
+}
+
 void ProcessorComponent::audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value)
 {
     if (inHostConfirmation)
         return;
-    const std::lock_guard<std::recursive_mutex> guard(hostLock);
-    if (const char* identifier = getIdentifierOfIndex(index);
-        identifier != nullptr && Controller() != nullptr)
+    const HostCallScope scope(*this, HostCallScope::Mode::sharedWithoutWaiting);
+    if (const char* identifier = getIdentifierOfIndex(index); identifier != nullptr && canTellHost(scope))
         SetParameterNormalizedValue(identifier, static_cast<double>(value));
 }
 
 void ProcessorComponent::audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index)
 {
-    const std::lock_guard<std::recursive_mutex> guard(hostLock);
-    if (const char* identifier = getIdentifierOfIndex(index);
-        identifier != nullptr && Controller() != nullptr)
+    const HostCallScope scope(*this, HostCallScope::Mode::sharedWithoutWaiting);
+    if (const char* identifier = getIdentifierOfIndex(index); identifier != nullptr && canTellHost(scope))
         TouchParameter(identifier);
 }
 
 void ProcessorComponent::audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index)
 {
-    const std::lock_guard<std::recursive_mutex> guard(hostLock);
-    if (const char* identifier = getIdentifierOfIndex(index);
-        identifier != nullptr && Controller() != nullptr)
+    const HostCallScope scope(*this, HostCallScope::Mode::sharedWithoutWaiting);
+    if (const char* identifier = getIdentifierOfIndex(index); identifier != nullptr && canTellHost(scope))
         ReleaseParameter(identifier);
 }
 
 void ProcessorComponent::audioProcessorChanged(juce::AudioProcessor* changed, const ChangeDetails& details)
 {
-    const std::lock_guard<std::recursive_mutex> guard(hostLock);
+    const HostCallScope scope(*this, HostCallScope::Mode::sharedWithoutWaiting);
     // Counted apart from the base's count of confirmed values: this runs on the
     // plug-in's message thread while the host may be confirming values.
     ++processorChanges;
-    if (details.latencyChanged && Controller() != nullptr)
+    if (details.latencyChanged && canTellHost(scope))
         Controller()->SetSignalLatency(changed->getLatencySamples());
     if (details.nonParameterStateChanged)
         ++processorChanges;
@@ -460,6 +515,9 @@ AAX_ResultCode ProcessorComponent::GetChunkSize(uint32_t type, uint32_t* size) c
 {
     if (type != stateChunkType)
         return AAX_CEffectParameters::GetChunkSize(type, size);
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     PendingState& pending = pendingState.get();
     pending.data.reset();
     processor->getStateInformation(pending.data);
@@ -472,6 +530,9 @@ AAX_ResultCode ProcessorComponent::GetChunk(uint32_t type, AAX_ChunkRecord* chun
 {
     if (type != stateChunkType)
         return AAX_CEffectParameters::GetChunk(type, chunk);
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
     PendingState& pending = pendingState.get();
     // Without a size question on this thread first there is nothing to hand over.
     if (!pending.valid)
@@ -486,6 +547,9 @@ AAX_ResultCode ProcessorComponent::SetChunk(uint32_t type, const AAX_ChunkRecord
 {
     if (type != stateChunkType)
         return AAX_CEffectParameters::SetChunk(type, chunk);
+    const HostCallScope scope(*this);
+    if (scope.TornDown())
+        return AAX_ERROR_NOT_INITIALIZED;
 
     // A size that cannot be a block's is refused before anything is read.
     if (chunk->size > 0)
@@ -522,15 +586,27 @@ void ProcessorComponent::process(const float* const* inputs, float* const* outpu
 {
     if (numSamples <= 0)
         return;
-    // A host that processes before Initialize (or after a layout the
-    // processor refused) gets silence: the processor is not ready to run.
-    if (!prepared.load(std::memory_order_acquire))
+    // Counted while it runs, so that Uninitialize can wait for it without the
+    // block ever waiting: either this block finds the flag cleared, or
+    // Uninitialize finds the block counted (both sequentially consistent).
+    blocksInProcess.fetch_add(1, std::memory_order_seq_cst);
+    // A host that processes before Initialize, after Uninitialize (or after a
+    // layout the processor refused) gets silence: the processor is not ready
+    // to run.
+    if (!prepared.load(std::memory_order_seq_cst))
     {
         for (int channel = 0; channel < numOutputChannels; ++channel)
             std::memset(outputs[channel], 0, sizeof(float) * static_cast<size_t>(numSamples));
+        blocksInProcess.fetch_sub(1, std::memory_order_release);
         return;
     }
+    processPrepared(inputs, outputs, numSamples, midiInput, bypassed);
+    blocksInProcess.fetch_sub(1, std::memory_order_release);
+}
 
+void ProcessorComponent::processPrepared(const float* const* inputs, float* const* outputs, int numSamples,
+                                         const AAX_MidiStream* midiInput, bool bypassed)
+{
     const int numIns = processor->getTotalNumInputChannels();
     const int numOuts = processor->getTotalNumOutputChannels();
     const int numChannels = std::min(std::max(numIns, numOuts), static_cast<int>(channels.size()));

@@ -9,7 +9,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -119,7 +118,10 @@ private:
     static void processContexts(void* const instancesBegin[], const void* instancesEnd);
     void process(const float* const* inputs, float* const* outputs, int numOutputChannels, int numSamples,
                  bool bypassed, const AAX_MidiStream* midi);
+    void processPrepared(const float* const* inputs, float* const* outputs, int numSamples,
+                         const AAX_MidiStream* midi, bool bypassed);
 
+    bool canTellHost(const HostCallScope& scope) const;
     void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override;
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override;
     void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override;
@@ -131,16 +133,18 @@ private:
     std::unique_ptr<juce::AudioProcessor> processor;
     std::unique_ptr<juce::AudioProcessorParameter> ownedBypass;
 
-    // Filled once by EffectInit, read from any thread afterwards.
+    // Filled by the first EffectInit, read from any thread afterwards.
     std::vector<std::string> identifiers;                   // by processor index, then the bypass
     std::vector<juce::AudioProcessorParameter*> parameters; // the same order
     std::unordered_map<std::string, int> indexOfIdentifier;
 
     double sampleRate = 44100.0;
     // Set (release) once the processor is prepared for the host's layout and
-    // cleared before it is released; the audio thread reads it (acquire)
-    // and gives silence without it.
+    // cleared before it is released; the audio thread reads it and gives
+    // silence without it.
     std::atomic<bool> prepared{false};
+    // Blocks on their way through process(); Uninitialize waits for them.
+    std::atomic<int> blocksInProcess{0};
     juce::AudioProcessor::BusesLayout preparedLayout;
     // Changes the processor reported itself (any change, and once more for a
     // change of state beyond its parameters), added to the base's count.
@@ -158,9 +162,5 @@ private:
         bool valid = false;
     };
     mutable juce::ThreadLocalValue<PendingState> pendingState;
-
-    // Held while the processor's own changes reach the host (from its message
-    // thread) and while Uninitialize takes the host's wrappers away.
-    std::recursive_mutex hostLock;
 };
 } // namespace grelvane::aax

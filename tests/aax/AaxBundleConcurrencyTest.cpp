@@ -5,6 +5,7 @@
 // host. ThreadSanitizer is the judge.
 #include "AaxBundleSupport.h"
 
+#include <array>
 #include <atomic>
 
 using namespace grelvane::aaxhost;
@@ -75,4 +76,128 @@ TEST(AaxBundleConcurrency, AudioHostAndPluginThreadsAtOnce)
     EXPECT_TRUE(sawLearnRequest) << "no request from the plug-in's MIDI learn reached the host";
     EXPECT_TRUE(sawLatencyOff);
     EXPECT_TRUE(sawLatencyOn);
+}
+
+// The host takes the instance down and brings it up again (Uninitialize, then
+// Initialize) on one thread while its other threads save both chunks, set,
+// confirm and read values, and process audio. Each call does its work or,
+// finding the instance down, answers an error; none reads what the teardown
+// freed, and the audio is the processor's or silence.
+TEST(AaxBundleConcurrency, TeardownWhileOtherHostThreadsSaveSetAndProcess)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module, 48000.0, 2);
+    ASSERT_NE(instance, nullptr);
+    AAX_IACFEffectParameters_V4& effect = instance->effect();
+    const uint32_t controls = AAX_FourCharacterCode("elck");
+    const uint32_t state = AAX_FourCharacterCode("juce");
+    uint32_t controlsSize = 0;
+    ASSERT_EQ(effect.GetChunkSize(controls, &controlsSize), AAX_SUCCESS);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> unexpected{0};
+    // Done, or refused because the instance (or its parameter) is gone.
+    const auto done = [&](AAX_ResultCode result)
+    {
+        if (result != AAX_SUCCESS && result != AAX_ERROR_NOT_INITIALIZED &&
+            result != AAX_ERROR_INVALID_PARAMETER_ID)
+            ++unexpected;
+        return result == AAX_SUCCESS;
+    };
+    // Rounds each worker has finished, so that every one works both while the
+    // instance is down and while it is up.
+    constexpr int numWorkers = 3;
+    std::array<std::atomic<int>, numWorkers> rounds{};
+    std::vector<std::thread> workers;
+    workers.emplace_back(
+        [&]
+        {
+            std::vector<uint8_t> record;
+            while (!stop.load())
+            {
+                for (const uint32_t type : {controls, state})
+                {
+                    uint32_t size = 0;
+                    if (!done(effect.GetChunkSize(type, &size)))
+                        continue;
+                    if (type == controls && size != controlsSize)
+                        ++unexpected;
+                    record.assign(sizeof(AAX_ChunkRecord) + size, 0);
+                    auto* chunk = reinterpret_cast<AAX_ChunkRecord*>(record.data());
+                    chunk->type = type;
+                    chunk->size = static_cast<int32_t>(size);
+                    done(effect.GetChunk(type, chunk));
+                }
+                ++rounds[0];
+                std::this_thread::yield();
+            }
+        });
+    workers.emplace_back(
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                const double value = (i % 10) / 10.0;
+                done(effect.SetParameterNormalizedValue("tone", value));
+                done(effect.UpdateParameterNormalizedValue("m1drive", value, 0));
+                done(effect.TouchParameter("m2mix"));
+                done(effect.ReleaseParameter("m2mix"));
+                double read = -1.0;
+                if (done(effect.GetParameterNormalizedValue("m1mix", &read)) && !(read >= 0.0 && read <= 1.0))
+                    ++unexpected;
+                ++rounds[1];
+                std::this_thread::yield();
+            }
+        });
+    workers.emplace_back(
+        [&]
+        {
+            std::vector<float> left(256), right(256);
+            float* channels[] = {left.data(), right.data()};
+            juce::Random random(5);
+            while (!stop.load())
+            {
+                for (size_t i = 0; i < left.size(); ++i)
+                    left[i] = right[i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
+                instance->process(channels, 256);
+                for (const float sample : left)
+                    if (!std::isfinite(sample))
+                        ++unexpected;
+                ++rounds[2];
+            }
+        });
+
+    const auto letEveryWorkerRun = [&]
+    {
+        std::array<int, numWorkers> from{};
+        for (int w = 0; w < numWorkers; ++w)
+            from[static_cast<size_t>(w)] = rounds[static_cast<size_t>(w)].load();
+        return eventually(
+            [&]
+            {
+                for (int w = 0; w < numWorkers; ++w)
+                    if (rounds[static_cast<size_t>(w)].load() < from[static_cast<size_t>(w)] + 2)
+                        return false;
+                return true;
+            });
+    };
+    // Every other time the instance comes up again at once, while a block
+    // that began before the teardown may still run.
+    for (int cycle = 0; cycle < 100; ++cycle)
+    {
+        EXPECT_EQ(instance->uninitializeEffect(), AAX_SUCCESS);
+        if (cycle % 2 == 0)
+        {
+            EXPECT_TRUE(letEveryWorkerRun());
+        }
+        EXPECT_EQ(instance->initializeEffect(), AAX_SUCCESS);
+        instance->host().takeLog();
+        instance->host().automationDelegate().takeRequests();
+        EXPECT_TRUE(letEveryWorkerRun());
+    }
+    stop = true;
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(unexpected.load(), 0);
 }

@@ -541,6 +541,51 @@ TEST(AaxBundle, TheStateChunkAloneTellsTheHostEveryRestoredValue)
     }
 }
 
+TEST(AaxBundle, ARestoreAppliesItsChunkWhateverTheHostCallsFromInsideIt)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    const Chunk atDefaults = instance->saveChunks().at(0);
+    for (const ParameterInfo& p : instance->describeParameters())
+        if (p.id != "MasterBypassID")
+            instance->setParameter(p.id, p.defaultValue < 0.5 ? (p.type == 0 ? 1.0 : 0.8125) : 0.125);
+    const Chunk changed = instance->saveChunks().at(0);
+    ASSERT_EQ(changed.type, AAX_FourCharacterCode("elck"));
+    const auto wanted = instance->describeParameters();
+
+    // From inside the restore, at each value it asks for, the host compares
+    // the state with a chunk (a compare light) or saves it (an autosave).
+    // Until the host confirms the requests the values are the old ones.
+    aaxtest::FakeAutomationDelegate& delegate = instance->host().automationDelegate();
+    const std::map<std::string, std::function<bool()>> nestedCalls{
+        {"compare", [&] { return instance->compareChunk(atDefaults); }},
+        {"save", [&] { return instance->saveChunks().at(0).record == atDefaults.record; }},
+    };
+    for (const auto& [name, nestedCall] : nestedCalls)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(instance->restoreChunks({atDefaults}), AAX_SUCCESS);
+        ASSERT_TRUE(instance->compareChunk(atDefaults));
+        int nested = 0, nestedAsAlone = 0;
+        delegate.onSetValueRequest = [&, call = nestedCall](const std::string&, double)
+        {
+            ++nested;
+            nestedAsAlone += call() ? 1 : 0;
+        };
+        EXPECT_EQ(instance->effect().SetChunk(changed.type, changed.header()), AAX_SUCCESS);
+        delegate.onSetValueRequest = nullptr;
+        instance->confirmRequests();
+
+        EXPECT_EQ(nested, 42);
+        EXPECT_EQ(nestedAsAlone, nested);
+        for (const ParameterInfo& p : wanted)
+            EXPECT_EQ(instance->getValue(p.id), p.value) << p.id;
+        EXPECT_EQ(instance->saveChunks().at(0).record, changed.record);
+    }
+}
+
 TEST(AaxBundle, MidiPacketsClaimingMoreThanTheirFourBytesAreSkippedAndTheNextArrives)
 {
     const auto module = loadModule();
@@ -769,4 +814,68 @@ TEST(AaxBundle, ProcessingBeforeInitializeIsSilentAndASecondInitializeIsRefused)
         }
     }
     EXPECT_EQ(module->liveObjects(), 0);
+}
+
+TEST(AaxBundle, AfterUninitializeProcessingIsSilentAndHostCallsAnswerAnErrorUntilInitialize)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    const auto saved = instance->saveChunks();
+    ASSERT_EQ(saved.size(), 2u);
+    const auto input = sweep(48000.0, 0.1, 2);
+    const auto processed = [&]
+    {
+        auto audio = input;
+        std::vector<float*> channels{audio.getWritePointer(0), audio.getWritePointer(1)};
+        for (int start = 0; start < audio.getNumSamples(); start += 256)
+        {
+            std::vector<float*> block{channels[0] + start, channels[1] + start};
+            instance->process(block.data(), std::min(256, audio.getNumSamples() - start));
+        }
+        return audio;
+    };
+    const auto live = processed();
+    ASSERT_FALSE(compare(input, live).identical());
+
+    ASSERT_EQ(instance->uninitializeEffect(), AAX_SUCCESS);
+    const auto down = processed();
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ(down.findMinMax(channel, 0, down.getNumSamples()), juce::Range<float>()) << "silence";
+
+    // Nothing the torn-down instance had is read or handed out, and the host
+    // is asked nothing.
+    instance->host().takeLog();
+    AAX_IACFEffectParameters_V4& effect = instance->effect();
+    for (const Chunk& chunk : saved)
+    {
+        SCOPED_TRACE(chunk.type);
+        uint32_t size = 7;
+        EXPECT_EQ(effect.GetChunkSize(chunk.type, &size), AAX_ERROR_NOT_INITIALIZED);
+        EXPECT_EQ(size, 7u);
+        auto copy = chunk;
+        auto* record = reinterpret_cast<AAX_ChunkRecord*>(copy.record.data());
+        EXPECT_EQ(effect.GetChunk(chunk.type, record), AAX_ERROR_NOT_INITIALIZED);
+        EXPECT_EQ(effect.SetChunk(chunk.type, chunk.header()), AAX_ERROR_NOT_INITIALIZED);
+    }
+    bool equal = true;
+    EXPECT_EQ(effect.CompareActiveChunk(saved[0].header(), &equal), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_FALSE(equal);
+    double value = -1.0;
+    EXPECT_EQ(effect.GetParameterNormalizedValue("m1drive", &value), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_EQ(effect.SetParameterNormalizedValue("m1drive", 0.5), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_EQ(effect.SetParameterNormalizedRelative("m1drive", 0.1), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_EQ(effect.UpdateParameterNormalizedValue("m1drive", 0.5, 0), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_EQ(effect.TouchParameter("m1drive"), AAX_ERROR_INVALID_PARAMETER_ID);
+    EXPECT_EQ(effect.GenerateCoefficients(), AAX_ERROR_NOT_INITIALIZED);
+    EXPECT_EQ(value, -1.0);
+    EXPECT_EQ(instance->host().takeLog(), std::vector<std::string>{});
+
+    // Initialised again, it is the instance it was.
+    ASSERT_EQ(instance->initializeEffect(), AAX_SUCCESS);
+    EXPECT_EQ(instance->describeParameters().size(), 43u);
+    EXPECT_TRUE(instance->compareChunk(saved[0]));
+    instance->confirmRequests();
+    EXPECT_TRUE(compare(live, processed()).identical());
 }

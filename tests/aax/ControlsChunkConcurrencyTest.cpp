@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using aaxtest::FakeHost;
@@ -82,5 +83,89 @@ TEST(ControlsChunkConcurrency, SavesRestoresAndComparesFromSeveralHostThreadsAtO
 
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(fetchControlsChunk(*effect).data(), savedBytes);
+    effect->Uninitialize();
+}
+
+// The host takes the effect down and brings it up again (Uninitialize, then
+// Initialize) on one thread while its other threads save, restore and compare
+// the controls chunk and set, confirm and read values. Each call does its work
+// or answers an error; none reaches a parameter or host wrapper the teardown
+// deleted.
+TEST(ControlsChunkConcurrency, TeardownWhileOtherHostThreadsUseTheChunkAndTheValues)
+{
+    FakeHost host;
+    Held<TestEffect> effect;
+    ASSERT_EQ(effect->Initialize(host.unknown()), AAX_SUCCESS);
+    const uint32_t elck = AAX_FourCharacterCode("elck");
+    ChunkBuffer saved = fetchControlsChunk(*effect);
+    const std::vector<unsigned char> savedBytes = saved.data();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> unexpected{0};
+    const auto done = [&](AAX_ResultCode result)
+    {
+        if (result != AAX_SUCCESS && result != AAX_ERROR_NOT_INITIALIZED &&
+            result != AAX_ERROR_INVALID_PARAMETER_ID)
+            ++unexpected;
+        return result == AAX_SUCCESS;
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back(
+        [&]
+        {
+            while (!stop.load())
+            {
+                uint32_t size = 0;
+                if (!done(effect->GetChunkSize(elck, &size)))
+                    continue;
+                ChunkBuffer chunk(size);
+                if (size != savedBytes.size() ||
+                    (done(effect->GetChunk(elck, chunk.record())) && chunk.data() != savedBytes))
+                    ++unexpected;
+                std::this_thread::yield();
+            }
+        });
+    threads.emplace_back(
+        [&]
+        {
+            while (!stop.load())
+            {
+                bool equal = false;
+                done(effect->SetChunk(elck, saved.record()));
+                if (done(effect->CompareActiveChunk(saved.record(), &equal)) && !equal)
+                    ++unexpected;
+                std::this_thread::yield();
+            }
+        });
+    threads.emplace_back(
+        [&]
+        {
+            while (!stop.load())
+            {
+                // The values the chunk holds, so that saves and compares keep
+                // giving what they gave alone.
+                done(effect->SetParameterNormalizedValue("gain", 0.5));
+                done(effect->UpdateParameterNormalizedValue("tone", 0.5, 0));
+                double value = 0.0;
+                if (done(effect->GetParameterNormalizedValue("gain", &value)) && value != 0.5)
+                    ++unexpected;
+                done(effect->GenerateCoefficients());
+                std::this_thread::yield();
+            }
+        });
+
+    for (int cycle = 0; cycle < 200; ++cycle)
+    {
+        EXPECT_EQ(effect->Uninitialize(), AAX_SUCCESS);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        EXPECT_EQ(effect->Initialize(host.unknown()), AAX_SUCCESS);
+        host.takeLog();
+        host.automationDelegate().takeRequests();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    stop = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(unexpected.load(), 0);
     effect->Uninitialize();
 }

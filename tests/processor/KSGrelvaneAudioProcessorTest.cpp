@@ -205,10 +205,11 @@ std::string stateText(KSGrelvaneAudioProcessor& p)
 }
 } // namespace
 
-TEST(Processor, AValueThatIsNoNumberLeavesEveryParameterAsItWas)
+TEST(Processor, AValueThatIsNoFiniteNumberLeavesEveryParameterAsItWas)
 {
-    // The host sends values that are no number on purpose: the framework's
-    // reports of them are counted, every other one still fails the test.
+    // The host sends values that are no finite number on purpose: the
+    // framework's reports of them are counted, every other one still fails
+    // the test.
     ScopedLogFilter expected(isRangeAssertion);
     KSGrelvaneAudioProcessor p;
     p.prepareToPlay(48000.0, 256);
@@ -216,25 +217,31 @@ TEST(Processor, AValueThatIsNoNumberLeavesEveryParameterAsItWas)
     const auto before = allPlainValues(p);
 
     // Every parameter of every kind (frequencies, linear, choices, the
-    // integer preset index), as a host sends it: normalised.
-    for (auto* parameter : p.getParameters())
-        parameter->setValueNotifyingHost(std::numeric_limits<float>::quiet_NaN());
+    // integer preset index), as a host sends it: normalised. An infinity is
+    // refused as a NaN is, not taken as the end of the range.
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()})
+    {
+        SCOPED_TRACE(bad);
+        for (auto* parameter : p.getParameters())
+            parameter->setValueNotifyingHost(bad);
+
+        EXPECT_EQ(allPlainValues(p), before);
+        for (auto* parameter : p.getParameters())
+            EXPECT_TRUE(std::isfinite(parameter->getValue()));
+        expectEngineHoldsEveryRoutedValue(p, "after a value that is no finite number");
+
+        const auto text = stateText(p);
+        EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+        EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+
+        auto buffer = makeNoise(2, 256, 0.5f);
+        juce::MidiBuffer midi;
+        p.processBlock(buffer, midi);
+        EXPECT_TRUE(allFinite(buffer));
+        EXPECT_GT(buffer.getMagnitude(0, 256), 0.0f);
+    }
     EXPECT_GT(expected.heldBack(), 0);
-
-    EXPECT_EQ(allPlainValues(p), before);
-    for (auto* parameter : p.getParameters())
-        EXPECT_TRUE(std::isfinite(parameter->getValue()));
-    expectEngineHoldsEveryRoutedValue(p, "after NaN");
-
-    const auto text = stateText(p);
-    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
-    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
-
-    auto buffer = makeNoise(2, 256, 0.5f);
-    juce::MidiBuffer midi;
-    p.processBlock(buffer, midi);
-    EXPECT_TRUE(allFinite(buffer));
-    EXPECT_GT(buffer.getMagnitude(0, 256), 0.0f);
 
     // The next finite value is taken as usual.
     setPlain(p, "m1lo", 300.0f);

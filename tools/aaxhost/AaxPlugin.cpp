@@ -185,6 +185,11 @@ AAX_ResultCode AaxInstance::initializeEffect()
     return parameters->Initialize(instanceHost->unknown());
 }
 
+AAX_ResultCode AaxInstance::uninitializeEffect()
+{
+    return parameters->Uninitialize();
+}
+
 bool AaxInstance::initialise(bool initialiseEffect, std::string& error)
 {
     const int32_t layout = layoutOf(channels);

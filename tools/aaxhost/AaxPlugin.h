@@ -134,6 +134,9 @@ public:
 
     // The effect's Initialize with this instance's host, as create() calls it.
     AAX_ResultCode initializeEffect();
+    // The effect's Uninitialize, as the destructor calls it; the instance may
+    // be initialised again (the processing context stays).
+    AAX_ResultCode uninitializeEffect();
 
     std::vector<ParameterInfo> describeParameters() const;
     // By identifier or full name; empty when there is none.
