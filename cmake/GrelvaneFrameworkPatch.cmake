@@ -9,17 +9,24 @@
 # handed that run loop closes (many hosts hand every view the same one: the
 # other windows freeze), and takes any size a host gives, however far past the
 # editor's limits (a window, and an image it paints through, of the host's
-# size). framework-vst3-view.patch mends the two. The patches are applied at
+# size). framework-vst3-view.patch mends the two. Its X11 windows read their
+# events only when the display connection turns readable, but any request made
+# elsewhere (a check its repaints make every frame) reads arrived events into
+# Xlib's queue, where nothing announces them: a window the host resized could
+# keep its old size until some other event came. framework-x11-events.patch
+# hands such events on at the next frame. The patches are applied at
 # configure time to a copy of the modules they touch inside the build tree;
-# the installed files stay untouched and only our binaries compile the copy. The copy also serves the VST3
-# hosting that our tools use, which shares one of the files.
+# the installed files stay untouched and only our binaries compile the copy.
+# The copy also serves the VST3 hosting that our tools use, which shares one
+# of the files.
 #
 # A patch that no longer applies exactly stops the configuration.
 
 set(GRELVANE_FRAMEWORK_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-client.patch"
     "${CMAKE_CURRENT_LIST_DIR}/framework-png-loader.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-view.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-view.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/framework-x11-events.patch")
 set(GRELVANE_FRAMEWORK_MODULES "${CMAKE_BINARY_DIR}/framework/modules")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GRELVANE_FRAMEWORK_PATCHES})
 
