@@ -50,7 +50,7 @@ namespace juce
 {
 // The framework's own dispatch step (the builds forbid modal loops).
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 #include <algorithm>
 #include <fstream>
@@ -58,13 +58,13 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 #include <string>
 
 #ifdef GRELVANE_VST3_BUNDLE
-    #include "tools/host/HostedPlugin.h"
-    #include "tools/host/PluginView.h"
-    #include "tools/host/ScreenAccess.h"
+#include "tools/host/HostedPlugin.h"
+#include "tools/host/PluginView.h"
+#include "tools/host/ScreenAccess.h"
 #endif
 #ifdef GRELVANE_AAX_BUNDLE
-    #include "tools/aaxhost/AaxSession.h"
-    #include "tools/host/ScreenAccess.h"
+#include "tools/aaxhost/AaxSession.h"
+#include "tools/host/ScreenAccess.h"
 #endif
 
 namespace
@@ -244,8 +244,8 @@ struct ForcedSize
     const int width, height;
     PlayingProcessor playing;
     const bool ready;
-    juce::Image opened =
-        hostWindow(KSGrelvaneAudioProcessorEditor::defaultWidth, KSGrelvaneAudioProcessorEditor::defaultHeight);
+    juce::Image opened = hostWindow(KSGrelvaneAudioProcessorEditor::defaultWidth,
+                                    KSGrelvaneAudioProcessorEditor::defaultHeight);
     juce::Image window = hostWindow(width, height);
 };
 
@@ -314,6 +314,27 @@ void runHostFor(double milliseconds)
         if (!juce::dispatchNextMessageOnSystemQueue(true))
             juce::Thread::sleep(1);
 }
+
+// What a forced size cost the whole window, summed over the iterations: the
+// longest hold of a message thread, the time spent in the plug-in's calls, the
+// growth of resident memory; and the size the plug-in's window kept.
+struct WindowFigures
+{
+    double hold = 0.0;
+    double busy = 0.0;
+    double grown = 0.0;
+    juce::Rectangle<int> taken;
+
+    void report(benchmark::State& state) const
+    {
+        const auto iterations = static_cast<double>(state.iterations());
+        state.counters["hold_ms"] = hold / iterations;
+        state.counters["busy_ms"] = busy / iterations;
+        state.counters["rss_MB"] = grown / iterations / (1024.0 * 1024.0);
+        state.counters["window_w"] = taken.getWidth();
+        state.counters["window_h"] = taken.getHeight();
+    }
+};
 #endif
 
 #ifdef GRELVANE_VST3_BUNDLE
@@ -339,8 +360,8 @@ void forcedSizeWindow(benchmark::State& state)
     }
 
     const auto runLoop = makeHostRunLoop();
-    double hold = 0.0, onSize = 0.0, busy = 0.0, grown = 0.0;
-    juce::Rectangle<int> taken;
+    WindowFigures figures;
+    double onSize = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -364,21 +385,16 @@ void forcedSizeWindow(benchmark::State& state)
 
         state.PauseTiming();
         onSize += call;
-        hold += std::max(call, runLoop->getLongestCallMs());
-        busy += runLoop->getBusyMs();
-        grown += residentBytes() - before;
-        taken = view->getViewWindowSize();
+        figures.hold += std::max(call, runLoop->getLongestCallMs());
+        figures.busy += runLoop->getBusyMs();
+        figures.grown += residentBytes() - before;
+        figures.taken = view->getViewWindowSize();
         view.reset();
         state.ResumeTiming();
     }
 
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["hold_ms"] = hold / iterations;
-    state.counters["onsize_ms"] = onSize / iterations;
-    state.counters["busy_ms"] = busy / iterations;
-    state.counters["rss_MB"] = grown / iterations / (1024.0 * 1024.0);
-    state.counters["window_w"] = taken.getWidth();
-    state.counters["window_h"] = taken.getHeight();
+    figures.report(state);
+    state.counters["onsize_ms"] = onSize / static_cast<double>(state.iterations());
 }
 #endif
 
@@ -403,8 +419,8 @@ void forcedSizeAaxWindow(benchmark::State& state)
         return;
     }
 
-    double hold = 0.0, busy = 0.0, settle = 0.0, grown = 0.0;
-    juce::Rectangle<int> taken;
+    WindowFigures figures;
+    double settle = 0.0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -440,22 +456,17 @@ void forcedSizeAaxWindow(benchmark::State& state)
         }
 
         state.PauseTiming();
-        hold += longest;
-        busy += waited;
+        figures.hold += longest;
+        figures.busy += waited;
+        figures.grown += residentBytes() - before;
+        figures.taken = last;
         settle += changed;
-        grown += residentBytes() - before;
-        taken = last;
         window.reset();
         state.ResumeTiming();
     }
 
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["hold_ms"] = hold / iterations;
-    state.counters["busy_ms"] = busy / iterations;
-    state.counters["settle_ms"] = settle / iterations;
-    state.counters["rss_MB"] = grown / iterations / (1024.0 * 1024.0);
-    state.counters["window_w"] = taken.getWidth();
-    state.counters["window_h"] = taken.getHeight();
+    figures.report(state);
+    state.counters["settle_ms"] = settle / static_cast<double>(state.iterations());
 }
 #endif
 
