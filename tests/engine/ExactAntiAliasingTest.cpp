@@ -19,15 +19,15 @@ struct Signal
     std::vector<float> samples;
 };
 
-// Sines of 50 Hz, 1 kHz and 5 kHz from -70 to +12 dBFS, quiet white noise,
-// and a DC offset with 16-bit dither (whose band, after the low edge, sinks
-// slowly through every level), at the module's rate.
+// Sines of 50 Hz, 1 kHz and 5 kHz from -90 to +12 dBFS, white noise from -90
+// to -30 dBFS, and a DC offset with 16-bit dither (whose band, after the low
+// edge, sinks slowly through every level), at the module's rate.
 std::vector<Signal> makeSignals(double rate)
 {
     std::vector<Signal> signals;
     const double twoPi = 2.0 * juce::MathConstants<double>::pi;
     for (const double frequency : {50.0, 1000.0, 5000.0})
-        for (const int dB : {-70, -60, -50, -40, -30, -20, -10, 0, 10, 12})
+        for (const int dB : {-90, -80, -70, -60, -50, -40, -30, -20, -10, 0, 10, 12})
         {
             Signal s{std::to_string(static_cast<int>(frequency)) + " Hz at " + std::to_string(dB) + " dBFS",
                      {}};
@@ -39,7 +39,7 @@ std::vector<Signal> makeSignals(double rate)
         }
 
     juce::Random random(5);
-    for (const int dB : {-90, -70})
+    for (const int dB : {-90, -70, -50, -30})
     {
         Signal s{"noise at " + std::to_string(dB) + " dBFS", {}};
         const auto amplitude = static_cast<float>(std::pow(10.0, dB / 20.0) * std::sqrt(3.0));
