@@ -1,14 +1,38 @@
 #include "processor/ResourceFolder.h"
 
+#include <dlfcn.h>
+
 namespace grelvane
 {
-juce::File findResourceFolder()
+namespace
 {
-    // For a plug-in this is the loaded library, not the host.
-    return findResourceFolderFor(juce::File::getSpecialLocation(juce::File::currentExecutableFile));
+// The library holding this code, by the path the host loaded it from. The
+// framework's executable file follows a link in that path's last step, which
+// would start the search beside the link's target instead of in the bundle
+// that holds the link.
+juce::File loadedBinary()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&loadedBinary), &info) != 0 && info.dli_fname != nullptr)
+    {
+        // A name without a folder (a program started through the search path)
+        // says nothing about where the file lies.
+        const juce::String name = juce::CharPointer_UTF8(info.dli_fname);
+        if (name.containsChar('/'))
+            return juce::File::getCurrentWorkingDirectory().getChildFile(name);
+    }
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile);
 }
 
-juce::File findResourceFolderFor(const juce::File& binary)
+// The file a chain of links ends at; bounded, as a loop of links never ends.
+juce::File linkTarget(juce::File file)
+{
+    for (int hops = 0; hops < 40 && file.isSymbolicLink(); ++hops)
+        file = file.getLinkedTarget();
+    return file;
+}
+
+juce::File searchBeside(const juce::File& binary)
 {
     const auto d1 = binary.getParentDirectory();
     const auto d2 = d1.getParentDirectory();
@@ -20,7 +44,24 @@ juce::File findResourceFolderFor(const juce::File& binary)
         if (candidate.isDirectory() && candidate.getChildFile("Grelvane_Base.png").existsAsFile())
             return candidate;
     }
+    return {};
+}
+} // namespace
 
-    return d1;
+juce::File findResourceFolder()
+{
+    return findResourceFolderFor(loadedBinary());
+}
+
+juce::File findResourceFolderFor(const juce::File& binary)
+{
+    if (const auto found = searchBeside(binary); found != juce::File())
+        return found;
+
+    if (const auto target = linkTarget(binary); target != binary)
+        if (const auto found = searchBeside(target); found != juce::File())
+            return found;
+
+    return binary.getParentDirectory();
 }
 } // namespace grelvane

@@ -3,6 +3,7 @@
 #include "AaxBundleSupport.h"
 #include "support/Captures.h"
 #include "support/DamagedPictures.h"
+#include "support/LinkedBundle.h"
 #include "support/TemporaryHome.h"
 #include "tools/host/HostedPlugin.h"
 
@@ -136,6 +137,44 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
     grelvane::test::expectSamePictureRows(withDamaged, withMissing);
 
     folder.deleteRecursively();
+}
+
+// Packagers move the binary out of the bundle and leave a link to it there:
+// the pictures are found in the bundle the host loaded, and beside the file
+// the link leads to when that bundle has none.
+TEST(AaxWindow, FindsThePicturesWhenTheBinaryIsALink)
+{
+    const grelvane::test::LinkedBundle linked(juce::File(GRELVANE_AAX_BUNDLE));
+    ASSERT_TRUE(linked.made());
+
+    const auto show = [&]
+    {
+        std::string error;
+        const auto module = AaxModule::load(linked.getBundle().getFullPathName().toStdString(), error);
+        EXPECT_NE(module, nullptr) << error;
+        if (module == nullptr)
+            return 0.0;
+        const auto instance = AaxInstance::create(*module, 48000.0, 2, error);
+        EXPECT_NE(instance, nullptr) << error;
+        if (instance == nullptr)
+            return 0.0;
+        juce::String message;
+        const auto window = HostWindow::open(*instance, message);
+        EXPECT_NE(window, nullptr) << message;
+        if (window == nullptr || !window->waitUntilShown(20000))
+            return 0.0;
+
+        // The faceplate lights most of a window that has painted.
+        double lit = 0.0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (juce::Time::getMillisecondCounter() < deadline && (lit = litShare(window->capture())) < 0.5)
+            juce::Thread::sleep(20);
+        return lit;
+    };
+
+    EXPECT_GT(show(), 0.5) << "in the bundle as loaded";
+    ASSERT_TRUE(linked.movePicturesOutside());
+    EXPECT_GT(show(), 0.5) << "beside the link's target";
 }
 
 TEST(AaxWindow, TheHostIsToldTheEditorsSizeWhenItOpensAndWhenTheUserResizesIt)

@@ -2,6 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+namespace juce
+{
+// Paths in the tests' messages.
+inline void PrintTo(const File& file, std::ostream* out)
+{
+    *out << file.getFullPathName();
+}
+} // namespace juce
+
 namespace
 {
 // binary at <root>/d3/d2/d1/plugin.so
@@ -67,6 +78,97 @@ TEST(ResourceFolder, PassesOverFoldersWithoutTheBaseImage)
         Layout layout;
         c.prepare(layout);
         EXPECT_EQ(grelvane::findResourceFolderFor(layout.binary), c.expected(layout)) << c.what;
+    }
+}
+
+// Links as installs have them. The binary as loaded is <root>/d3/d2/d1/plugin.so
+// (a link in most cases); the file it leads to lies at <root>/t3/t2/t1/plugin.so.
+TEST(ResourceFolder, SearchesFromTheBinaryAsLoadedThenFromTheFileItsLinkLeadsTo)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Layout&, const juce::File& target)> prepare;
+        std::function<juce::File(Layout&, const juce::File& target)> expected;
+    };
+    const auto resourcesOf = [](const juce::File& binary)
+    { return binary.getParentDirectory().getSiblingFile("Resources"); };
+    const auto linkBinaryTo = [](Layout& l, const juce::File& target)
+    {
+        target.create();
+        l.binary.deleteFile();
+        ASSERT_TRUE(target.createSymbolicLink(l.binary, false));
+    };
+    const Case cases[] = {
+        {"a linked binary, the pictures in the bundle as loaded",
+         [&](Layout& l, const juce::File& t)
+         {
+             linkBinaryTo(l, t);
+             Layout::addBaseImage(resourcesOf(l.binary));
+         },
+         [&](Layout& l, const juce::File&) { return resourcesOf(l.binary); }},
+        {"a linked binary, the pictures only beside its target",
+         [&](Layout& l, const juce::File& t)
+         {
+             linkBinaryTo(l, t);
+             Layout::addBaseImage(resourcesOf(t));
+         },
+         [&](Layout&, const juce::File& t) { return resourcesOf(t); }},
+        {"a linked binary, pictures in both: the bundle as loaded first",
+         [&](Layout& l, const juce::File& t)
+         {
+             linkBinaryTo(l, t);
+             Layout::addBaseImage(l.d1);
+             Layout::addBaseImage(t.getParentDirectory().getParentDirectory().getSiblingFile("Resources"));
+         },
+         [&](Layout& l, const juce::File&) { return l.d1; }},
+        {"a link relative to its own folder, through a second link",
+         [&](Layout& l, const juce::File& t)
+         {
+             t.create();
+             const auto middle = l.d3.getParentDirectory().getChildFile("middle.so");
+             ASSERT_EQ(symlink("t3/t2/t1/plugin.so", middle.getFullPathName().toRawUTF8()), 0);
+             l.binary.deleteFile();
+             ASSERT_EQ(symlink("../../../middle.so", l.binary.getFullPathName().toRawUTF8()), 0);
+             Layout::addBaseImage(t.getParentDirectory());
+         },
+         [&](Layout&, const juce::File& t) { return t.getParentDirectory(); }},
+        {"a linked binary, no pictures anywhere: its folder as loaded",
+         [&](Layout& l, const juce::File& t) { linkBinaryTo(l, t); },
+         [&](Layout& l, const juce::File&) { return l.d1; }},
+        {"a binary that links to itself: its folder as loaded",
+         [&](Layout& l, const juce::File&)
+         {
+             l.binary.deleteFile();
+             ASSERT_EQ(symlink("plugin.so", l.binary.getFullPathName().toRawUTF8()), 0);
+         },
+         [&](Layout& l, const juce::File&) { return l.d1; }},
+        {"a linked bundle folder: the pictures through the link",
+         [&](Layout& l, const juce::File&)
+         {
+             // d3 is a link to the real bundle elsewhere.
+             const auto real = l.d3.getSiblingFile("real");
+             ASSERT_TRUE(l.d3.moveFileTo(real));
+             Layout::addBaseImage(real.getChildFile("d2/Resources"));
+             ASSERT_TRUE(real.createSymbolicLink(l.d3, false));
+         },
+         [&](Layout& l, const juce::File&) { return resourcesOf(l.binary); }},
+        {"a linked Resources folder",
+         [&](Layout& l, const juce::File& t)
+         {
+             Layout::addBaseImage(t.getParentDirectory());
+             ASSERT_TRUE(t.getParentDirectory().createSymbolicLink(resourcesOf(l.binary), false));
+         },
+         [&](Layout& l, const juce::File&) { return resourcesOf(l.binary); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Layout layout;
+        const auto target = layout.root.getFile().getChildFile("t3/t2/t1/plugin.so");
+        ASSERT_TRUE(target.getParentDirectory().createDirectory());
+        c.prepare(layout, target);
+        EXPECT_EQ(grelvane::findResourceFolderFor(layout.binary), c.expected(layout, target));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "support/Captures.h"
 #include "support/DamagedPictures.h"
+#include "support/LinkedBundle.h"
 #include "support/LogFilter.h"
 #include "support/MessageLoop.h"
 #include "tools/host/EditorWindow.h"
@@ -185,7 +186,8 @@ juce::Image captureWhenShown(const PluginView& view, juce::Rectangle<int> drawn)
             before = shown;
             shown = view.capture();
             if (shown.getWidth() != view.getWidth() || shown.getHeight() != view.getHeight() ||
-                before.getBounds() != shown.getBounds() || view.getViewWindowSize() != drawn.withZeroOrigin() ||
+                before.getBounds() != shown.getBounds() ||
+                view.getViewWindowSize() != drawn.withZeroOrigin() ||
                 !showsThePictures(shown.getClippedImage(drawn)))
                 return false;
             for (const auto& part : stillParts(drawn))
@@ -218,7 +220,8 @@ TEST_F(Vst3EditorWindow, AViewGivenASizePastItsLimitsKeepsTheLargestAllowedAndAs
     const auto asked = [&]
     {
         const auto all = view->getSizeRequests();
-        return std::vector<juce::Rectangle<int>>(all.begin() + static_cast<std::ptrdiff_t>(atOpen), all.end());
+        return std::vector<juce::Rectangle<int>>(all.begin() + static_cast<std::ptrdiff_t>(atOpen),
+                                                 all.end());
     };
 
     // What the window shows at a size within the limits, given the same way:
@@ -325,7 +328,8 @@ TEST_F(Vst3EditorWindow, ClosingOneOfTwoViewsOnOneRunLoopLeavesTheOtherLive)
 
     // The options menu: the preset bar's first button.
     ASSERT_TRUE(second->click({464 + 10, 104 + 8}));
-    EXPECT_TRUE(runMessageLoopUntil([] { return optionsMenuItem(captureScreen(), 1, 0.25f).has_value(); }, 5000))
+    EXPECT_TRUE(
+        runMessageLoopUntil([] { return optionsMenuItem(captureScreen(), 1, 0.25f).has_value(); }, 5000))
         << "the window no longer answers a click";
 }
 
@@ -360,6 +364,28 @@ TEST_F(Vst3EditorWindow, OpensAgainWithoutReadingAnyPicture)
         EXPECT_LE(largestDifference(first, second, {518, 306, 84, 84}), 2);
     }
     folder.deleteRecursively();
+}
+
+// Packagers move the binary out of the bundle and leave a link to it there:
+// the pictures are found in the bundle the host loaded, and beside the file
+// the link leads to when that bundle has none.
+TEST_F(Vst3EditorWindow, FindsThePicturesWhenTheBinaryIsALink)
+{
+    const grelvane::test::LinkedBundle linked(bundle);
+    ASSERT_TRUE(linked.made());
+
+    const auto show = [&]
+    {
+        const auto plugin = loadPlugin(linked.getBundle());
+        if (plugin == nullptr)
+            return juce::Image();
+        const auto window = openWindow(*plugin);
+        return window != nullptr ? captureWhenDrawn(*window) : juce::Image();
+    };
+
+    EXPECT_TRUE(showsThePictures(show())) << "in the bundle as loaded";
+    ASSERT_TRUE(linked.movePicturesOutside());
+    EXPECT_TRUE(showsThePictures(show())) << "beside the link's target";
 }
 
 // Damaged pictures in the install, a FIFO among them: the window opens all
