@@ -14,11 +14,18 @@
 # elsewhere (a check its repaints make every frame) reads arrived events into
 # Xlib's queue, where nothing announces them: a window the host resized could
 # keep its old size until some other event came. framework-x11-events.patch
-# hands such events on at the next frame. The patches are applied at
-# configure time to a copy of the modules they touch inside the build tree;
-# the installed files stay untouched and only our binaries compile the copy.
-# The copy also serves the VST3 hosting that our tools use, which shares one
-# of the files.
+# hands such events on at the next frame. The VST3 client's controller tells
+# the host that its values changed (restartComponent) from inside
+# setComponentState, that is inside the host's own state or preset load; a
+# host that holds a lock there which its restartComponent takes too waits for
+# itself for ever. framework-vst3-restart.patch sends that notice from the
+# message loop instead, once the load has returned (the values themselves are
+# in place before setComponentState returns, as before).
+#
+# The patches are applied at configure time to a copy of the modules they
+# touch inside the build tree; the installed files stay untouched and only our
+# binaries compile the copy. The copy also serves the VST3 hosting that our
+# tools use, which shares one of the files.
 #
 # A patch that no longer applies exactly stops the configuration.
 
@@ -26,7 +33,8 @@ set(GRELVANE_FRAMEWORK_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-client.patch"
     "${CMAKE_CURRENT_LIST_DIR}/framework-png-loader.patch"
     "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-view.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/framework-x11-events.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/framework-x11-events.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-restart.patch")
 set(GRELVANE_FRAMEWORK_MODULES "${CMAKE_BINARY_DIR}/framework/modules")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GRELVANE_FRAMEWORK_PATCHES})
 

@@ -1,9 +1,14 @@
 #include "BundleTestSupport.h"
 #include "tools/host/Rendering.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wnon-virtual-dtor", "-Wshadow")
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <initializer_list>
 #include <iostream>
 #include <map>
@@ -324,6 +329,53 @@ TEST_F(Vst3Bundle, IgnoresStateBlobsItCannotUse)
     plugin->restoreState(
         withTrailer(makeBlob(R"(<parameters><PARAM id="m1drive" value="20.0"/></parameters>)")));
     EXPECT_EQ(shownValue(*plugin, "Tube In"), 20.0);
+}
+
+// Some hosts recall a preset holding a lock of their own that their
+// restartComponent takes as well, and wait for it without a limit: a notice
+// sent from inside the load hangs them for good. The controller's values are
+// the preset's as soon as the load returns, and the notice that they changed
+// reaches the host after it (here from the plug-in's own message thread, as no
+// view has handed it the host's run loop).
+TEST_F(Vst3Bundle, APresetRecalledUnderTheHostsLockIsAnnouncedAfterTheLoad)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    const std::pair<const char*, const char*> preset[] = {
+        {"Tube In", "12"}, {"Tone", "-40"}, {"Oversample", "4x"}, {"Foldback Type", "West Coast"}};
+    for (const auto& [name, text] : preset)
+        ASSERT_FALSE(plugin->setParameterText(name, text).isEmpty()) << name;
+    const auto state = plugin->saveState();
+
+    const auto own = plugin->makeOwnController();
+    ASSERT_NE(own, nullptr);
+    const auto showsThePreset = [&]
+    {
+        bool all = true;
+        for (const auto& [name, text] : preset)
+        {
+            const auto value = own->getParameterValue(name);
+            const auto wanted = plugin->findParameter(name)->getValue();
+            all = all && value.has_value() && std::abs(*value - wanted) < 1e-6;
+        }
+        return all;
+    };
+    ASSERT_FALSE(showsThePreset());
+
+    ASSERT_TRUE(own->loadStateHoldingHostLock(state));
+    EXPECT_TRUE(showsThePreset()) << "when the load returns";
+
+    const auto valuesChanged = [&]
+    {
+        for (const auto& notice : own->getRestartNotices())
+            if ((notice.flags & Steinberg::Vst::kParamValuesChanged) != 0)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(runMessageLoopUntil(valuesChanged, 5000)) << "no notice that the values changed";
+    for (const auto& notice : own->getRestartNotices())
+        EXPECT_FALSE(notice.hung) << "a notice (flags " << notice.flags << ") sent inside the load";
+    EXPECT_TRUE(showsThePreset()) << "after the notice";
 }
 
 namespace

@@ -15,10 +15,15 @@
 #include "tools/host/PluginView.h"
 #include "tools/host/PresetDialog.h"
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wnon-virtual-dtor", "-Wshadow")
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <optional>
+#include <thread>
 #include <utility>
 
 using namespace grelvane::host;
@@ -331,6 +336,71 @@ TEST_F(Vst3EditorWindow, ClosingOneOfTwoViewsOnOneRunLoopLeavesTheOtherLive)
     EXPECT_TRUE(
         runMessageLoopUntil([] { return optionsMenuItem(captureScreen(), 1, 0.25f).has_value(); }, 5000))
         << "the window no longer answers a click";
+}
+
+// A preset recalled by a host that holds a lock of its own through the load
+// and takes it again in restartComponent. With a view open, the host's run
+// loop carries the plug-in's messages: the notice that the values changed
+// comes from that loop on the host's thread once the load has returned, while
+// the values are the preset's at once. A notice on its way when its
+// controller goes is dropped without touching it; one on its way when the last
+// view closes still arrives, from the plug-in's own message thread.
+TEST_F(Vst3EditorWindow, APresetRecalledUnderTheHostsLockIsAnnouncedFromTheRunLoopAfterTheLoad)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    plugin->setParameterText("Tube In", "12");
+    plugin->setParameterText("Tone", "-40");
+    const auto state = plugin->saveState();
+    const auto tubeIn = plugin->findParameter("Tube In")->getValue();
+
+    juce::String error;
+    auto view = PluginView::open(*plugin, error);
+    ASSERT_NE(view, nullptr) << error;
+
+    const auto valuesChanged = [](const OwnController& controller)
+    {
+        for (const auto& notice : controller.getRestartNotices())
+            if ((notice.flags & Steinberg::Vst::kParamValuesChanged) != 0)
+                return true;
+        return false;
+    };
+    const auto noneHung = [](const OwnController& controller)
+    {
+        for (const auto& notice : controller.getRestartNotices())
+            if (notice.hung)
+                return false;
+        return true;
+    };
+
+    const auto own = plugin->makeOwnController();
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->loadStateHoldingHostLock(state));
+    EXPECT_NEAR(own->getParameterValue("Tube In").value_or(-1.0), tubeIn, 1e-6);
+    EXPECT_TRUE(own->getRestartNotices().empty()) << "a notice before the run loop ran";
+
+    EXPECT_TRUE(runMessageLoopUntil([&] { return valuesChanged(*own); }, 5000));
+    EXPECT_TRUE(noneHung(*own));
+    for (const auto& notice : own->getRestartNotices())
+        EXPECT_EQ(notice.thread, std::this_thread::get_id());
+    EXPECT_NEAR(own->getParameterValue("Tube In").value_or(-1.0), tubeIn, 1e-6);
+
+    {
+        auto gone = plugin->makeOwnController();
+        ASSERT_NE(gone, nullptr);
+        ASSERT_TRUE(gone->loadStateHoldingHostLock(state));
+        gone.reset();
+        runMessageLoopFor(200);
+    }
+
+    const auto later = plugin->makeOwnController();
+    ASSERT_NE(later, nullptr);
+    ASSERT_TRUE(later->loadStateHoldingHostLock(state));
+    view.reset();
+    EXPECT_TRUE(runMessageLoopUntil([&] { return valuesChanged(*later); }, 5000)) << "the notice was lost";
+    EXPECT_TRUE(noneHung(*later));
+    for (const auto& notice : later->getRestartNotices())
+        EXPECT_NE(notice.thread, std::this_thread::get_id());
 }
 
 // The pictures are read once per processor: with them gone from the disk, a

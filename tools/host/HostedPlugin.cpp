@@ -8,10 +8,16 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wnon-virtual-dtor", "-Wshadow")
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstunits.h>
+#include <public.sdk/source/common/memorystream.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
+#include <mutex>
 
 // The framework's own dispatch step: the builds forbid modal loops, so the
 // timed dispatch loop is unavailable, but this is what it runs.
@@ -216,6 +222,88 @@ juce::StringArray HostedPlugin::getProgramNames() const
     return names;
 }
 
+// The SDK's interfaces have no virtual destructors: they are released, never deleted.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wnon-virtual-dtor")
+
+// The host's component handler of a controller of our own. Edits go nowhere.
+// A state load holds the host's lock, and restartComponent takes it, as in
+// hosts that do the same; a notice that cannot have it within the time limit
+// is recorded as hung and refused. The plug-in may call from any thread; the
+// controller holds a reference, so a late call finds it alive.
+class OwnController::ComponentHandler final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    void whileHoldingLock(const std::function<void()>& load)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            loading = true;
+        }
+        load();
+        {
+            const std::lock_guard lock(mutex);
+            loading = false;
+        }
+        unlocked.notify_all();
+    }
+
+    std::vector<RestartNotice> getNotices() const
+    {
+        const std::lock_guard lock(mutex);
+        return notices;
+    }
+
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
+    {
+        // Long enough for a notice from another thread to wait for a load to
+        // end, short enough for a test to fail in seconds where a host would hang.
+        constexpr auto waitLimit = std::chrono::seconds(2);
+
+        std::unique_lock lock(mutex);
+        const auto taken = unlocked.wait_for(lock, waitLimit, [this] { return !loading; });
+        notices.push_back({static_cast<int>(flags), !taken, std::this_thread::get_id()});
+        return taken ? Steinberg::kResultOk : Steinberg::kResultFalse;
+    }
+
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queried, void** object) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(queried, Steinberg::Vst::IComponentHandler::iid) ||
+            Steinberg::FUnknownPrivate::iidEqual(queried, Steinberg::FUnknown::iid))
+        {
+            addRef();
+            *object = this;
+            return Steinberg::kResultOk;
+        }
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+    Steinberg::uint32 PLUGIN_API release() override
+    {
+        const auto left = --references;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    ~ComponentHandler() = default;
+
+    std::atomic<Steinberg::uint32> references{1};
+    mutable std::mutex mutex;
+    std::condition_variable unlocked;
+    bool loading = false;
+    std::vector<RestartNotice> notices;
+};
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 std::unique_ptr<OwnController> HostedPlugin::makeOwnController() const
 {
     using namespace Steinberg;
@@ -259,6 +347,8 @@ std::unique_ptr<OwnController> HostedPlugin::makeOwnController() const
 
     own->component->initialize(nullptr);
     own->controller->initialize(nullptr);
+    own->handler = new OwnController::ComponentHandler;
+    own->controller->setComponentHandler(own->handler);
     own->component->queryInterface(Vst::IConnectionPoint::iid,
                                    reinterpret_cast<void**>(&own->componentPoint));
     own->controller->queryInterface(Vst::IConnectionPoint::iid,
@@ -292,10 +382,56 @@ OwnController::~OwnController()
         controller->release();
     if (component != nullptr)
         component->release();
+    if (handler != nullptr)
+        handler->release();
     if (factory != nullptr)
         factory->release();
     if (library != nullptr)
         dlclose(library);
+}
+
+bool OwnController::loadStateHoldingHostLock(const juce::MemoryBlock& state)
+{
+    using namespace Steinberg;
+
+    // Each reads the state from its start, as a host hands it over.
+    const auto streamOf = [&state]
+    {
+        return owned(
+            new MemoryStream(const_cast<void*>(state.getData()), static_cast<TSize>(state.getSize())));
+    };
+
+    bool taken = false;
+    handler->whileHoldingLock(
+        [&]
+        {
+            const auto forComponent = streamOf();
+            const auto forController = streamOf();
+            const auto componentResult = component->setState(forComponent);
+            const auto controllerResult = controller->setComponentState(forController);
+            // A controller that keeps no state of its own may answer "not implemented".
+            taken = componentResult == kResultOk &&
+                    (controllerResult == kResultOk || controllerResult == kNotImplemented);
+        });
+    return taken;
+}
+
+std::vector<RestartNotice> OwnController::getRestartNotices() const
+{
+    return handler->getNotices();
+}
+
+std::optional<double> OwnController::getParameterValue(const juce::String& name) const
+{
+    for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) == Steinberg::kResultOk &&
+            juce::String(juce::CharPointer_UTF16(
+                reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(info.title))) == name)
+            return controller->getParamNormalized(info.id);
+    }
+    return {};
 }
 
 std::vector<std::optional<juce::uint32>>

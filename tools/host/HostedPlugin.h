@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace Steinberg
@@ -36,6 +37,16 @@ struct ParameterInfo
     bool automatable = false;
 };
 
+// A restart notice (restartComponent) that a controller of our own sent the host.
+struct RestartNotice
+{
+    int flags = 0;
+    // It came while a state load held the host's lock and was still waiting
+    // for it at the time limit: in a host that waits without one, it never returns.
+    bool hung = false;
+    std::thread::id thread; // the thread it came on
+};
+
 // A component and a controller of the plug-in of our own, made from its
 // factory, initialised and connected as a host makes them: the framework's
 // hosting keeps its controller to itself. For talking to a controller in the
@@ -47,12 +58,31 @@ public:
 
     Steinberg::Vst::IEditController& get() const noexcept { return *controller; }
 
+    // Loads a state saved by the plug-in's component (HostedPlugin::saveState)
+    // as some hosts recall a preset: into the component (setState), then into
+    // the controller (setComponentState), holding a lock of the host's that its
+    // restartComponent takes as well. A notice sent from inside the load waits
+    // for the load there, for ever in such a host; here for a few seconds, after
+    // which it counts as hung. True when both took the state.
+    bool loadStateHoldingHostLock(const juce::MemoryBlock& state);
+
+    // The restart notices the controller has sent so far, in order; they may
+    // come on any thread.
+    std::vector<RestartNotice> getRestartNotices() const;
+
+    // The controller's normalised value of the parameter of that name; nothing
+    // when it has none.
+    std::optional<double> getParameterValue(const juce::String& name) const;
+
     OwnController(const OwnController&) = delete;
     OwnController& operator=(const OwnController&) = delete;
 
 private:
     friend class HostedPlugin;
     OwnController() = default;
+
+    class ComponentHandler;
+    ComponentHandler* handler = nullptr; // counted: the controller holds it too
 
     void* library = nullptr; // our own reference to the plug-in's loaded library
     Steinberg::IPluginFactory* factory = nullptr;
