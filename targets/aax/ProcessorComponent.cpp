@@ -249,6 +249,9 @@ AAX_ResultCode ProcessorComponent::prepare()
 AAX_ResultCode ProcessorComponent::Uninitialize()
 {
     const HostCallScope scope(*this, HostCallScope::Mode::exclusive);
+    // Refused from inside another call, as the base's is.
+    if (!scope.Entered())
+        return AAX_ERROR_UNIMPLEMENTED;
     // A block that found the processor prepared runs to its end before the
     // processor is released: the next one gives silence (see process()).
     const bool wasPrepared = prepared.exchange(false, std::memory_order_seq_cst);
@@ -256,7 +259,8 @@ AAX_ResultCode ProcessorComponent::Uninitialize()
         std::this_thread::yield();
     if (wasPrepared)
         processor->releaseResources();
-    return AAX_CEffectParameters::Uninitialize();
+    TearDown();
+    return AAX_SUCCESS;
 }
 
 AAX_ResultCode ProcessorComponent::ResetFieldData(int32_t fieldIndex, void* data, uint32_t size) const

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <thread>
@@ -878,4 +879,59 @@ TEST(AaxBundle, AfterUninitializeProcessingIsSilentAndHostCallsAnswerAnErrorUnti
     EXPECT_TRUE(instance->compareChunk(saved[0]));
     instance->confirmRequests();
     EXPECT_TRUE(compare(live, processed()).identical());
+}
+
+// The host takes the instance down and brings it up again from inside a value
+// set or a restore of either chunk (from the automation delegate's value
+// request): both are refused, the call under way finishes with what it had, and
+// the instance stays as it was: the host sees no parameter go or come, and the
+// values asked for arrive once it confirms them.
+TEST(AaxBundle, InitializeAndUninitializeFromInsideAHostCallAreRefused)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->setParameter("tone", 0.75));
+    const auto saved = instance->saveChunks();
+    ASSERT_EQ(saved.size(), 2u);
+    const auto input = sweep(48000.0, 0.05, 2);
+
+    AAX_IACFEffectParameters_V4& effect = instance->effect();
+    const std::vector<std::pair<std::string, std::function<AAX_ResultCode()>>> calls{
+        {"value set", [&] { return effect.SetParameterNormalizedValue("tone", 0.75); }},
+        {"controls restore", [&] { return effect.SetChunk(saved[0].type, saved[0].header()); }},
+        {"state restore", [&] { return effect.SetChunk(saved[1].type, saved[1].header()); }},
+    };
+    aaxtest::FakeAutomationDelegate& delegate = instance->host().automationDelegate();
+    for (const auto& [name, call] : calls)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(instance->setParameter("tone", 0.25));
+        instance->host().takeLog();
+        std::vector<AAX_ResultCode> nested;
+        delegate.onSetValueRequest = [&](const std::string&, double)
+        {
+            nested.push_back(effect.Uninitialize());
+            nested.push_back(effect.Initialize(instance->host().unknown()));
+        };
+        EXPECT_EQ(call(), AAX_SUCCESS);
+        delegate.onSetValueRequest = nullptr;
+
+        ASSERT_FALSE(nested.empty());
+        EXPECT_EQ(nested, std::vector<AAX_ResultCode>(nested.size(), AAX_ERROR_UNIMPLEMENTED));
+        EXPECT_TRUE(callsStartingWith(instance->host(), "AutomationDelegate#1.1(").empty()) << "no register";
+        EXPECT_TRUE(callsStartingWith(instance->host(), "AutomationDelegate#1.2(").empty())
+            << "no unregister";
+        EXPECT_EQ(callsStartingWith(instance->host(), "AutomationDelegate#1.6(").size(), nested.size() / 2)
+            << "each request released";
+        instance->confirmRequests();
+        EXPECT_EQ(instance->getValue("tone"), 0.75);
+        EXPECT_EQ(instance->describeParameters().size(), 43u);
+        EXPECT_TRUE(instance->compareChunk(saved[0]));
+        auto processed = input;
+        render(*instance, processed, 256);
+        EXPECT_GT(processed.getMagnitude(0, processed.getNumSamples()), 0.0f) << "still prepared";
+        EXPECT_FALSE(compare(input, processed).identical());
+    }
 }
