@@ -206,6 +206,10 @@ void ProcessorComponent::addParameters()
         published->SetNumberOfSteps(static_cast<uint32_t>(safeNumberOfSteps(parameter)));
         published->SetType(parameter.isDiscrete() ? 0 : 1);
         published->SetOrientation(parameter.isOrientationInverted() ? invertedOrientation : 0);
+        // At the processor's value: in a later life the one the earlier life
+        // left, which the host reads and the chunks carry. Without an
+        // automation delegate yet, it is taken at once and nothing is sent.
+        published->SetNormalizedValue(static_cast<double>(parameter.getValue()));
         mParameterManager.AddParameter(published);
     }
 }

@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <thread>
 
 using namespace grelvane::aaxhost;
@@ -934,4 +935,65 @@ TEST(AaxBundle, InitializeAndUninitializeFromInsideAHostCallAreRefused)
         EXPECT_GT(processed.getMagnitude(0, processed.getNumSamples()), 0.0f) << "still prepared";
         EXPECT_FALSE(compare(input, processed).identical());
     }
+}
+
+// Uninitialize and Initialize again, a later life of the same object: every
+// value the host set is still the instance's, in the host's reads, in the
+// controls chunk it saves and compares, and for a host that restores such a
+// session with the state chunk first and the controls chunk last.
+TEST(AaxBundle, ALaterLifeKeepsEveryValue)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    for (const ParameterInfo& p : instance->describeParameters())
+    {
+        if (p.id == "MasterBypassID")
+            continue;
+        ASSERT_TRUE(
+            instance->setParameter(p.id, p.defaultValue < 0.5 ? (p.type == 0 ? 1.0 : 0.8125) : 0.125));
+        // Where the processor keeps the value on a grid of its own (a mix of
+        // 0.8125 becomes 0.813), the host takes the value it reads back.
+        ASSERT_TRUE(instance->setParameter(p.id, instance->getValue(p.id)));
+    }
+    const auto wanted = instance->describeParameters();
+    const auto before = instance->saveChunks();
+    ASSERT_EQ(before.size(), 2u);
+
+    ASSERT_EQ(instance->uninitializeEffect(), AAX_SUCCESS);
+    ASSERT_EQ(instance->initializeEffect(), AAX_SUCCESS);
+    instance->confirmRequests();
+
+    // The parameters whose value differs from the one wanted, as a list.
+    const auto wrongIn = [&](const std::function<std::optional<double>(const std::string&)>& valueOf)
+    {
+        std::string wrong;
+        for (const ParameterInfo& p : wanted)
+            if (p.id != "MasterBypassID" && valueOf(p.id) != p.value)
+                wrong += " " + p.id;
+        return wrong;
+    };
+    EXPECT_EQ(wrongIn([&](const std::string& id) { return instance->getValue(id); }), "");
+
+    const auto after = instance->saveChunks();
+    ASSERT_EQ(after.size(), 2u);
+    AAX_CChunkDataParser controls;
+    controls.LoadChunk(after[0].header());
+    EXPECT_EQ(wrongIn(
+                  [&](const std::string& id) -> std::optional<double>
+                  {
+                      double held = 0.0;
+                      return controls.FindDouble(id.c_str(), &held) ? std::optional(held) : std::nullopt;
+                  }),
+              "")
+        << "in the controls chunk";
+    EXPECT_EQ(after[0].record, before[0].record);
+    EXPECT_TRUE(instance->compareChunk(before[0]));
+
+    const auto restored = makeInstance(*module);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->restoreChunks({after[1], after[0]}), AAX_SUCCESS);
+    EXPECT_EQ(wrongIn([&](const std::string& id) { return restored->getValue(id); }), "")
+        << "restored state first, controls last";
 }
