@@ -186,7 +186,7 @@ TEST(AaxBundleConcurrency, TeardownWhileOtherHostThreadsSaveSetAndProcess)
     // that began before the teardown may still run.
     for (int cycle = 0; cycle < 100; ++cycle)
     {
-        EXPECT_EQ(instance->uninitializeEffect(), AAX_SUCCESS);
+        EXPECT_EQ(uninitializeWithinBound(*instance), AAX_SUCCESS);
         if (cycle % 2 == 0)
         {
             EXPECT_TRUE(letEveryWorkerRun());
@@ -200,6 +200,7 @@ TEST(AaxBundleConcurrency, TeardownWhileOtherHostThreadsSaveSetAndProcess)
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(uninitializeWithinBound(*instance), AAX_SUCCESS);
 }
 
 // The host takes the instance down and brings it up again from inside a value

@@ -814,6 +814,7 @@ TEST(AaxBundle, ProcessingBeforeInitializeIsSilentAndASecondInitializeIsRefused)
             EXPECT_TRUE(compare(viaEarly, viaInOrder).identical());
             EXPECT_FALSE(compare(input, viaEarly).identical());
         }
+        EXPECT_EQ(uninitializeWithinBound(*early), AAX_SUCCESS);
     }
     EXPECT_EQ(module->liveObjects(), 0);
 }
@@ -880,6 +881,7 @@ TEST(AaxBundle, AfterUninitializeProcessingIsSilentAndHostCallsAnswerAnErrorUnti
     EXPECT_TRUE(instance->compareChunk(saved[0]));
     instance->confirmRequests();
     EXPECT_TRUE(compare(live, processed()).identical());
+    EXPECT_EQ(uninitializeWithinBound(*instance), AAX_SUCCESS);
 }
 
 // The host takes the instance down and brings it up again from inside a value
@@ -996,4 +998,42 @@ TEST(AaxBundle, ALaterLifeKeepsEveryValue)
     ASSERT_EQ(restored->restoreChunks({after[1], after[0]}), AAX_SUCCESS);
     EXPECT_EQ(wrongIn([&](const std::string& id) { return restored->getValue(id); }), "")
         << "restored state first, controls last";
+}
+
+// A later life starts with the bypass off, in the host's copy and in the packet
+// the audio reads, whatever the earlier life left: it processes as a new
+// instance does.
+TEST(AaxBundle, ALaterLifeStartsWithTheBypassOffAndProcesses)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    const auto fresh = makeInstance(*module);
+    ASSERT_NE(fresh, nullptr);
+    // Without latency, which a bypass would not keep.
+    for (AaxInstance* each : {instance.get(), fresh.get()})
+    {
+        ASSERT_TRUE(each->setParameterText(each->findParameter("Oversample"), "Off"));
+        ASSERT_TRUE(eventually([&] { return each->latency() == 0; }));
+    }
+    const auto input = sweep(48000.0, 0.1, 2);
+    ASSERT_TRUE(instance->setParameter("MasterBypassID", 1.0));
+    auto bypassed = input;
+    render(*instance, bypassed, 256);
+    ASSERT_TRUE(compare(input, bypassed).identical());
+
+    ASSERT_EQ(instance->uninitializeEffect(), AAX_SUCCESS);
+    ASSERT_EQ(instance->initializeEffect(), AAX_SUCCESS);
+    // The host collects the packets between blocks.
+    instance->confirmRequests();
+    EXPECT_EQ(instance->getValue("MasterBypassID"), 0.0);
+    EXPECT_EQ(instance->host().controller().packet(3), (std::vector<uint8_t>{0, 0, 0, 0}));
+
+    auto viaLaterLife = input;
+    auto viaFresh = input;
+    render(*instance, viaLaterLife, 256);
+    render(*fresh, viaFresh, 256);
+    EXPECT_FALSE(compare(input, viaLaterLife).identical()) << "processed, not bypassed";
+    EXPECT_TRUE(compare(viaFresh, viaLaterLife).identical());
 }
