@@ -48,7 +48,10 @@ AAX_CEffectParameters::HostCallScope::HostCallScope(const AAX_CEffectParameters&
     bool held = false;
     for (const HostCallScope* scope = mOuter; scope != nullptr && !held; scope = scope->mOuter)
         held = &scope->mEffect == &effect;
-    if (!held)
+    if (held)
+        // Nothing may go from under the calls this thread is inside.
+        mEntered = mode != Mode::exclusive;
+    else
     {
         if (mode == Mode::exclusive)
             effect.mLifetimeLock.lock();
@@ -92,6 +95,8 @@ ACFResult AAX_CEffectParameters::InternalQueryInterface(const ACFIdentifier& iid
 AAX_ResultCode AAX_CEffectParameters::Initialize(IACFUnknown* host)
 {
     const HostCallScope scope(*this, HostCallScope::Mode::exclusive);
+    if (!scope.Entered())
+        return AAX_ERROR_UNIMPLEMENTED;
     // Once per life (until Uninitialize): a second call would replace the
     // host's wrappers the parameters and packets use and add every parameter
     // again.
@@ -127,6 +132,14 @@ AAX_ResultCode AAX_CEffectParameters::Initialize(IACFUnknown* host)
 AAX_ResultCode AAX_CEffectParameters::Uninitialize()
 {
     const HostCallScope scope(*this, HostCallScope::Mode::exclusive);
+    if (!scope.Entered())
+        return AAX_ERROR_UNIMPLEMENTED;
+    TearDown();
+    return AAX_SUCCESS;
+}
+
+void AAX_CEffectParameters::TearDown()
+{
     mTornDown = true;
     mParameterManager.RemoveAllParameters();
     delete mController;
@@ -135,7 +148,6 @@ AAX_ResultCode AAX_CEffectParameters::Uninitialize()
     mAutomationDelegate = nullptr;
     delete mTransport;
     mTransport = nullptr;
-    return AAX_SUCCESS;
 }
 
 AAX_ResultCode AAX_CEffectParameters::NotificationReceived(uint32_t type, const void* data, uint32_t size)

@@ -41,6 +41,13 @@ public:
     // wrappers go; from Uninitialize to the next Initialize the chunk and
     // coefficient calls answer AAX_ERROR_NOT_INITIALIZED and the parameter
     // calls find no parameter.
+    // Made from inside another call of this effect on the same thread (a host
+    // calling back from the automation delegate while a value is set or a
+    // chunk restored, or from inside Initialize or Uninitialize), either is
+    // refused with AAX_ERROR_UNIMPLEMENTED (-20009), as a second Initialize
+    // is, and changes nothing: the call under way still uses the parameters
+    // and the host's wrappers, and a teardown there could not wait for the
+    // other threads' calls.
     AAX_ResultCode Initialize(IACFUnknown* host) override;
     AAX_ResultCode Uninitialize() override;
     // A preview-state notification ('ASPv') sets the parameter "PreviewID", when
@@ -123,13 +130,15 @@ protected:
     // it alone, once the calls under way have ended. A thread that holds it
     // already (a call the host makes from inside another, as from the
     // automation delegate, or one operation calling another) goes on without
-    // taking it again. The process procedure never takes it.
+    // taking it again, except into an exclusive scope, which it does not
+    // enter (Entered() is false). The process procedure never takes it.
     class HostCallScope
     {
     public:
         enum class Mode
         {
             shared,
+            // Alone; not at all from inside another scope of the effect.
             exclusive,
             // Shared if no Initialize or Uninitialize runs on another thread,
             // else not at all (Entered() is false): for calls made with a
@@ -157,6 +166,11 @@ protected:
         bool mLocked = false;
     };
 
+    // Uninitialize's work: deletes the parameters and the host's wrappers.
+    // For a derived class's Uninitialize, which calls it inside an exclusive
+    // scope it has entered (this class's Uninitialize would refuse, being
+    // nested).
+    void TearDown();
     // Leaves the parameter with that identifier out of the controls chunk.
     void ExcludeFromChunk(const char* identifier);
     // The controls chunk's records, from the current values.

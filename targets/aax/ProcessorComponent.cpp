@@ -206,6 +206,10 @@ void ProcessorComponent::addParameters()
         published->SetNumberOfSteps(static_cast<uint32_t>(safeNumberOfSteps(parameter)));
         published->SetType(parameter.isDiscrete() ? 0 : 1);
         published->SetOrientation(parameter.isOrientationInverted() ? invertedOrientation : 0);
+        // At the processor's value: in a later life the one the earlier life
+        // left, which the host reads and the chunks carry. Without an
+        // automation delegate yet, it is taken at once and nothing is sent.
+        published->SetNormalizedValue(static_cast<double>(parameter.getValue()));
         mParameterManager.AddParameter(published);
     }
 }
@@ -249,6 +253,9 @@ AAX_ResultCode ProcessorComponent::prepare()
 AAX_ResultCode ProcessorComponent::Uninitialize()
 {
     const HostCallScope scope(*this, HostCallScope::Mode::exclusive);
+    // Refused from inside another call, as the base's is.
+    if (!scope.Entered())
+        return AAX_ERROR_UNIMPLEMENTED;
     // A block that found the processor prepared runs to its end before the
     // processor is released: the next one gives silence (see process()).
     const bool wasPrepared = prepared.exchange(false, std::memory_order_seq_cst);
@@ -256,7 +263,8 @@ AAX_ResultCode ProcessorComponent::Uninitialize()
         std::this_thread::yield();
     if (wasPrepared)
         processor->releaseResources();
-    return AAX_CEffectParameters::Uninitialize();
+    TearDown();
+    return AAX_SUCCESS;
 }
 
 AAX_ResultCode ProcessorComponent::ResetFieldData(int32_t fieldIndex, void* data, uint32_t size) const

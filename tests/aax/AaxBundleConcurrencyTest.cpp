@@ -186,7 +186,7 @@ TEST(AaxBundleConcurrency, TeardownWhileOtherHostThreadsSaveSetAndProcess)
     // that began before the teardown may still run.
     for (int cycle = 0; cycle < 100; ++cycle)
     {
-        EXPECT_EQ(instance->uninitializeEffect(), AAX_SUCCESS);
+        EXPECT_EQ(uninitializeWithinBound(*instance), AAX_SUCCESS);
         if (cycle % 2 == 0)
         {
             EXPECT_TRUE(letEveryWorkerRun());
@@ -200,4 +200,75 @@ TEST(AaxBundleConcurrency, TeardownWhileOtherHostThreadsSaveSetAndProcess)
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(uninitializeWithinBound(*instance), AAX_SUCCESS);
+}
+
+// The host takes the instance down and brings it up again from inside a value
+// set or a restore on one thread (from the automation delegate's value request)
+// while another thread saves the controls chunk. The nested calls are refused
+// (the call under way still uses the parameters), so every save finds the
+// instance as it was and gives the same chunk.
+TEST(AaxBundleConcurrency, TeardownFromInsideAHostCallIsRefusedWhileAnotherThreadSaves)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module, 48000.0, 2);
+    ASSERT_NE(instance, nullptr);
+    AAX_IACFEffectParameters_V4& effect = instance->effect();
+    const uint32_t controls = AAX_FourCharacterCode("elck");
+    const Chunk saved = instance->saveChunks().at(0);
+    ASSERT_EQ(saved.type, controls);
+
+    std::atomic<int> nested{0};
+    std::atomic<int> unexpected{0};
+    aaxtest::FakeAutomationDelegate& delegate = instance->host().automationDelegate();
+    delegate.onSetValueRequest = [&](const std::string&, double)
+    {
+        ++nested;
+        if (effect.Uninitialize() != AAX_ERROR_UNIMPLEMENTED)
+            ++unexpected;
+        if (effect.Initialize(instance->host().unknown()) != AAX_ERROR_UNIMPLEMENTED)
+            ++unexpected;
+    };
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread saver(
+        [&]
+        {
+            std::vector<uint8_t> record;
+            while (!stop.load())
+            {
+                uint32_t size = 0;
+                record.assign(saved.record.size(), 0);
+                auto* chunk = reinterpret_cast<AAX_ChunkRecord*>(record.data());
+                chunk->type = controls;
+                if (effect.GetChunkSize(controls, &size) != AAX_SUCCESS ||
+                    sizeof(AAX_ChunkRecord) + size != record.size() ||
+                    effect.GetChunk(controls, chunk) != AAX_SUCCESS || record != saved.record)
+                    ++unexpected;
+                ++saves;
+                std::this_thread::yield();
+            }
+        });
+    // The requests are never confirmed: the host's values, and so the
+    // controls chunk, stay. Until the saves have overlapped many of the nested
+    // calls, within a bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int round = 0; round < 20 || (saves.load() < 100 && std::chrono::steady_clock::now() < deadline);
+         ++round)
+    {
+        if (round % 2 == 0 ? effect.SetParameterNormalizedValue("tone", (round % 10) / 10.0) != AAX_SUCCESS
+                           : effect.SetChunk(controls, saved.header()) != AAX_SUCCESS)
+            ++unexpected;
+        instance->host().takeLog();
+        delegate.takeRequests();
+    }
+    stop = true;
+    saver.join();
+    delegate.onSetValueRequest = nullptr;
+
+    EXPECT_GT(nested.load(), 200);
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(instance->saveChunks().at(0).record, saved.record);
 }

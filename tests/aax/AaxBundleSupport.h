@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -42,6 +46,54 @@ inline bool eventually(const std::function<bool()>& done, int timeoutMs = 5000)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Ends the test program with a failure unless its scope is left within the
+// limit: a call that never returns (a wait that nothing ends) fails in seconds
+// instead of hanging until ctest's limit.
+class Deadline
+{
+public:
+    Deadline(std::chrono::milliseconds limit, std::string what)
+        : watcher(
+              [this, limit, what = std::move(what)]
+              {
+                  std::unique_lock lock(mutex);
+                  if (left.wait_for(lock, limit, [this] { return done; }))
+                      return;
+                  ADD_FAILURE() << what << " did not return within " << limit.count() << " ms";
+                  std::fflush(stdout);
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        left.notify_all();
+        watcher.join();
+    }
+
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable left;
+    bool done = false;
+    std::thread watcher;
+};
+
+// The instance's Uninitialize, which waits for the blocks under way, within a
+// bound: a block left counted as under way fails the test in seconds.
+inline AAX_ResultCode uninitializeWithinBound(AaxInstance& instance)
+{
+    const Deadline deadline(std::chrono::seconds(10), "Uninitialize, waiting for the blocks under way,");
+    return instance.uninitializeEffect();
 }
 
 inline juce::AudioBuffer<float> sweep(double rate, double seconds, int channels)

@@ -13,8 +13,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <thread>
 
 using namespace grelvane::aaxhost;
@@ -812,6 +814,7 @@ TEST(AaxBundle, ProcessingBeforeInitializeIsSilentAndASecondInitializeIsRefused)
             EXPECT_TRUE(compare(viaEarly, viaInOrder).identical());
             EXPECT_FALSE(compare(input, viaEarly).identical());
         }
+        EXPECT_EQ(uninitializeWithinBound(*early), AAX_SUCCESS);
     }
     EXPECT_EQ(module->liveObjects(), 0);
 }
@@ -878,4 +881,159 @@ TEST(AaxBundle, AfterUninitializeProcessingIsSilentAndHostCallsAnswerAnErrorUnti
     EXPECT_TRUE(instance->compareChunk(saved[0]));
     instance->confirmRequests();
     EXPECT_TRUE(compare(live, processed()).identical());
+    EXPECT_EQ(uninitializeWithinBound(*instance), AAX_SUCCESS);
+}
+
+// The host takes the instance down and brings it up again from inside a value
+// set or a restore of either chunk (from the automation delegate's value
+// request): both are refused, the call under way finishes with what it had, and
+// the instance stays as it was: the host sees no parameter go or come, and the
+// values asked for arrive once it confirms them.
+TEST(AaxBundle, InitializeAndUninitializeFromInsideAHostCallAreRefused)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(instance->setParameter("tone", 0.75));
+    const auto saved = instance->saveChunks();
+    ASSERT_EQ(saved.size(), 2u);
+    const auto input = sweep(48000.0, 0.05, 2);
+
+    AAX_IACFEffectParameters_V4& effect = instance->effect();
+    const std::vector<std::pair<std::string, std::function<AAX_ResultCode()>>> calls{
+        {"value set", [&] { return effect.SetParameterNormalizedValue("tone", 0.75); }},
+        {"controls restore", [&] { return effect.SetChunk(saved[0].type, saved[0].header()); }},
+        {"state restore", [&] { return effect.SetChunk(saved[1].type, saved[1].header()); }},
+    };
+    aaxtest::FakeAutomationDelegate& delegate = instance->host().automationDelegate();
+    for (const auto& [name, call] : calls)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(instance->setParameter("tone", 0.25));
+        instance->host().takeLog();
+        std::vector<AAX_ResultCode> nested;
+        delegate.onSetValueRequest = [&](const std::string&, double)
+        {
+            nested.push_back(effect.Uninitialize());
+            nested.push_back(effect.Initialize(instance->host().unknown()));
+        };
+        EXPECT_EQ(call(), AAX_SUCCESS);
+        delegate.onSetValueRequest = nullptr;
+
+        ASSERT_FALSE(nested.empty());
+        EXPECT_EQ(nested, std::vector<AAX_ResultCode>(nested.size(), AAX_ERROR_UNIMPLEMENTED));
+        EXPECT_TRUE(callsStartingWith(instance->host(), "AutomationDelegate#1.1(").empty()) << "no register";
+        EXPECT_TRUE(callsStartingWith(instance->host(), "AutomationDelegate#1.2(").empty())
+            << "no unregister";
+        EXPECT_EQ(callsStartingWith(instance->host(), "AutomationDelegate#1.6(").size(), nested.size() / 2)
+            << "each request released";
+        instance->confirmRequests();
+        EXPECT_EQ(instance->getValue("tone"), 0.75);
+        EXPECT_EQ(instance->describeParameters().size(), 43u);
+        EXPECT_TRUE(instance->compareChunk(saved[0]));
+        auto processed = input;
+        render(*instance, processed, 256);
+        EXPECT_GT(processed.getMagnitude(0, processed.getNumSamples()), 0.0f) << "still prepared";
+        EXPECT_FALSE(compare(input, processed).identical());
+    }
+}
+
+// Uninitialize and Initialize again, a later life of the same object: every
+// value the host set is still the instance's, in the host's reads, in the
+// controls chunk it saves and compares, and for a host that restores such a
+// session with the state chunk first and the controls chunk last.
+TEST(AaxBundle, ALaterLifeKeepsEveryValue)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    for (const ParameterInfo& p : instance->describeParameters())
+    {
+        if (p.id == "MasterBypassID")
+            continue;
+        ASSERT_TRUE(
+            instance->setParameter(p.id, p.defaultValue < 0.5 ? (p.type == 0 ? 1.0 : 0.8125) : 0.125));
+        // Where the processor keeps the value on a grid of its own (a mix of
+        // 0.8125 becomes 0.813), the host takes the value it reads back.
+        ASSERT_TRUE(instance->setParameter(p.id, instance->getValue(p.id)));
+    }
+    const auto wanted = instance->describeParameters();
+    const auto before = instance->saveChunks();
+    ASSERT_EQ(before.size(), 2u);
+
+    ASSERT_EQ(instance->uninitializeEffect(), AAX_SUCCESS);
+    ASSERT_EQ(instance->initializeEffect(), AAX_SUCCESS);
+    instance->confirmRequests();
+
+    // The parameters whose value differs from the one wanted, as a list.
+    const auto wrongIn = [&](const std::function<std::optional<double>(const std::string&)>& valueOf)
+    {
+        std::string wrong;
+        for (const ParameterInfo& p : wanted)
+            if (p.id != "MasterBypassID" && valueOf(p.id) != p.value)
+                wrong += " " + p.id;
+        return wrong;
+    };
+    EXPECT_EQ(wrongIn([&](const std::string& id) { return instance->getValue(id); }), "");
+
+    const auto after = instance->saveChunks();
+    ASSERT_EQ(after.size(), 2u);
+    AAX_CChunkDataParser controls;
+    controls.LoadChunk(after[0].header());
+    EXPECT_EQ(wrongIn(
+                  [&](const std::string& id) -> std::optional<double>
+                  {
+                      double held = 0.0;
+                      return controls.FindDouble(id.c_str(), &held) ? std::optional(held) : std::nullopt;
+                  }),
+              "")
+        << "in the controls chunk";
+    EXPECT_EQ(after[0].record, before[0].record);
+    EXPECT_TRUE(instance->compareChunk(before[0]));
+
+    const auto restored = makeInstance(*module);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_EQ(restored->restoreChunks({after[1], after[0]}), AAX_SUCCESS);
+    EXPECT_EQ(wrongIn([&](const std::string& id) { return restored->getValue(id); }), "")
+        << "restored state first, controls last";
+}
+
+// A later life starts with the bypass off, in the host's copy and in the packet
+// the audio reads, whatever the earlier life left: it processes as a new
+// instance does.
+TEST(AaxBundle, ALaterLifeStartsWithTheBypassOffAndProcesses)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    const auto fresh = makeInstance(*module);
+    ASSERT_NE(fresh, nullptr);
+    // Without latency, which a bypass would not keep.
+    for (AaxInstance* each : {instance.get(), fresh.get()})
+    {
+        ASSERT_TRUE(each->setParameterText(each->findParameter("Oversample"), "Off"));
+        ASSERT_TRUE(eventually([&] { return each->latency() == 0; }));
+    }
+    const auto input = sweep(48000.0, 0.1, 2);
+    ASSERT_TRUE(instance->setParameter("MasterBypassID", 1.0));
+    auto bypassed = input;
+    render(*instance, bypassed, 256);
+    ASSERT_TRUE(compare(input, bypassed).identical());
+
+    ASSERT_EQ(instance->uninitializeEffect(), AAX_SUCCESS);
+    ASSERT_EQ(instance->initializeEffect(), AAX_SUCCESS);
+    // The host collects the packets between blocks.
+    instance->confirmRequests();
+    EXPECT_EQ(instance->getValue("MasterBypassID"), 0.0);
+    EXPECT_EQ(instance->host().controller().packet(3), (std::vector<uint8_t>{0, 0, 0, 0}));
+
+    auto viaLaterLife = input;
+    auto viaFresh = input;
+    render(*instance, viaLaterLife, 256);
+    render(*fresh, viaFresh, 256);
+    EXPECT_FALSE(compare(input, viaLaterLife).identical()) << "processed, not bypassed";
+    EXPECT_TRUE(compare(viaFresh, viaLaterLife).identical());
 }

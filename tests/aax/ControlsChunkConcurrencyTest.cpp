@@ -169,3 +169,66 @@ TEST(ControlsChunkConcurrency, TeardownWhileOtherHostThreadsUseTheChunkAndTheVal
     EXPECT_EQ(unexpected.load(), 0);
     effect->Uninitialize();
 }
+
+// The host takes the effect down and brings it up again from inside a value set
+// or a restore on one thread (from the automation delegate's value request)
+// while another thread saves the controls chunk. The nested calls are refused
+// (the call under way still uses the parameters), so every save finds the
+// effect as it was and gives the same chunk.
+TEST(ControlsChunkConcurrency, TeardownFromInsideAHostCallIsRefusedWhileAnotherThreadSaves)
+{
+    FakeHost host;
+    Held<TestEffect> effect;
+    ASSERT_EQ(effect->Initialize(host.unknown()), AAX_SUCCESS);
+    const uint32_t elck = AAX_FourCharacterCode("elck");
+    ChunkBuffer saved = fetchControlsChunk(*effect);
+    const std::vector<unsigned char> savedBytes = saved.data();
+
+    std::atomic<int> nested{0};
+    std::atomic<int> unexpected{0};
+    host.automationDelegate().onSetValueRequest = [&](const std::string&, double)
+    {
+        ++nested;
+        if (effect->Uninitialize() != AAX_ERROR_UNIMPLEMENTED)
+            ++unexpected;
+        if (effect->Initialize(host.unknown()) != AAX_ERROR_UNIMPLEMENTED)
+            ++unexpected;
+    };
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread saver(
+        [&]
+        {
+            while (!stop.load())
+            {
+                uint32_t size = 0;
+                ChunkBuffer chunk(static_cast<uint32_t>(savedBytes.size()));
+                if (effect->GetChunkSize(elck, &size) != AAX_SUCCESS || size != savedBytes.size() ||
+                    effect->GetChunk(elck, chunk.record()) != AAX_SUCCESS || chunk.data() != savedBytes)
+                    ++unexpected;
+                ++saves;
+                std::this_thread::yield();
+            }
+        });
+    // The requests are never confirmed: the values, and so the chunk, stay.
+    // Until the saves have overlapped many of the nested calls, within a bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int round = 0; round < 300 || (saves.load() < 100 && std::chrono::steady_clock::now() < deadline);
+         ++round)
+    {
+        if (round % 2 == 0 ? effect->SetParameterNormalizedValue("gain", (round % 10) / 10.0) != AAX_SUCCESS
+                           : effect->SetChunk(elck, saved.record()) != AAX_SUCCESS)
+            ++unexpected;
+        host.takeLog();
+        host.automationDelegate().takeRequests();
+    }
+    stop = true;
+    saver.join();
+    host.automationDelegate().onSetValueRequest = nullptr;
+
+    EXPECT_GT(nested.load(), 300);
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(fetchControlsChunk(*effect).data(), savedBytes);
+    effect->Uninitialize();
+}

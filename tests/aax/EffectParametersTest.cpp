@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 
 using aaxtest::FakeHost;
 
@@ -196,6 +197,60 @@ TEST(EffectParameters, ASecondInitializeIsRefusedUntilUninitialize)
     EXPECT_EQ(host.heldObjects(),
               (std::vector<std::string>{"HostServices#1=1", "HostServices#2=1", "HostServices#3=1"}));
     EXPECT_TRUE(other.heldObjects().empty());
+}
+
+// A host that takes the effect down and brings it up again from inside another
+// of its calls (from the automation delegate, at the value request that a value
+// set or a chunk restore makes): both are refused, and the call under way goes
+// on with the parameters and host wrappers it had. The host sees no parameter
+// go or come.
+TEST(EffectParameters, InitializeAndUninitializeFromInsideAHostCallAreRefused)
+{
+    Initialised instance;
+    TestEffect& effect = *instance.effect;
+    const uint32_t elck = AAX_FourCharacterCode("elck");
+    ChunkBuffer chunk = fetchControlsChunk(effect);
+    const std::map<std::string, std::function<AAX_ResultCode()>> calls{
+        {"value set", [&] { return effect.SetParameterNormalizedValue("gain", 1.0); }},
+        {"chunk restore", [&] { return effect.SetChunk(elck, chunk.record()); }},
+    };
+    for (const auto& [name, call] : calls)
+    {
+        SCOPED_TRACE(name);
+        const AAX_VController* controller = effect.Controller();
+        std::vector<AAX_ResultCode> nested;
+        instance.host.automationDelegate().onSetValueRequest = [&](const std::string&, double)
+        {
+            nested.push_back(effect.Uninitialize());
+            nested.push_back(effect.Initialize(instance.host.unknown()));
+        };
+        instance.host.takeLog();
+        EXPECT_EQ(call(), AAX_SUCCESS);
+        instance.host.automationDelegate().onSetValueRequest = nullptr;
+
+        ASSERT_FALSE(nested.empty());
+        EXPECT_EQ(nested, std::vector<AAX_ResultCode>(nested.size(), AAX_ERROR_UNIMPLEMENTED));
+        // Touch, request and release for each value, and nothing else.
+        const auto automation = instance.automation();
+        EXPECT_EQ(automation.size(), 3 * nested.size() / 2);
+        for (const std::string& made : automation)
+            EXPECT_TRUE(made.rfind("AutomationDelegate#1.5(", 0) == 0 ||
+                        made.rfind("AutomationDelegate#1.3(", 0) == 0 ||
+                        made.rfind("AutomationDelegate#1.6(", 0) == 0)
+                << made;
+        EXPECT_EQ(effect.Controller(), controller);
+        int32_t count = 0;
+        effect.GetNumberOfParameters(&count);
+        EXPECT_EQ(count, 3);
+        EXPECT_EQ(fetchControlsChunk(effect).data(), chunk.data());
+    }
+
+    // Outside any other call both go on as before.
+    EXPECT_EQ(effect.Uninitialize(), AAX_SUCCESS);
+    EXPECT_EQ(effect.Initialize(instance.host.unknown()), AAX_SUCCESS);
+    int32_t count = 0;
+    effect.GetNumberOfParameters(&count);
+    EXPECT_EQ(count, 3);
 }
 
 TEST(EffectParameters, InitializeWithoutBypassFailingHookOrFailingCount)
