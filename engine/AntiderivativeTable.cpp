@@ -121,13 +121,18 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel)
     nodes[numSteps] = {integral, atNodes[numSteps] * h};
     integralAtHighEnd = integral;
 
+    // Held for the program's life: no more room than they fill.
+    kinks.shrink_to_fit();
     kinkPairs.clear();
     const auto fitsAPair = [](const Kinks& k)
     { return k.at[2] > 1.0f && k.at[3] > 1.0f && k.jump[0] == 0.0f && k.jump[1] == 0.0f; };
     if (!kinkIndex.empty() && std::all_of(kinks.begin(), kinks.end(), fitsAPair))
+    {
+        kinkPairs.reserve(kinks.size());
         for (const Kinks& k : kinks)
             kinkPairs.push_back(
                 {{k.at[0], k.at[1]}, {k.curvature[0], k.curvature[1]}, k.atEnd, k.slopeAtEnd});
+    }
 
     curveAtLowEnd = evaluateModel(algorithm, model, -range);
     curveAtHighEnd = evaluateModel(algorithm, model, range);
