@@ -58,15 +58,15 @@ public:
     };
 
     // The kinks of a step in two slots, for a model whose steps hold at most
-    // two, none of which jumps: their positions and curvatures, and what they
-    // add at the step's end, each as Kinks holds it. Two steps' pairs fill one
-    // register, so the two channels take their kinks at once.
+    // two, none of which jumps: their positions and curvatures as Kinks holds
+    // them, and the step's end node less what they add there (for a step
+    // without kinks, the entry of none, the end node is the next node). Two
+    // steps' pairs fill one register, so the two channels take them at once.
     struct alignas(32) KinkPair
     {
         std::array<float, 2> at;
         std::array<float, 2> curvature;
-        double atEnd;
-        double slopeAtEnd;
+        Node end;
     };
 
     // Fills the table for a model of an algorithm. The model index is clamped

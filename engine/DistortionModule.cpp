@@ -415,9 +415,8 @@ public:
     {
         const __m128d x = _mm_cvtps_pd(v);
         const __m128d range = _mm_set1_pd(Table::range);
-        const __m128d belowLow = _mm_cmpngt_pd(x, _mm_set1_pd(-Table::range)); // NaN too, as in lookup()
-        const __m128d aboveHigh = _mm_cmpge_pd(x, range);
-        const __m128d outside = _mm_or_pd(belowLow, aboveHigh);
+        // At or beyond either end, or NaN, as in lookup().
+        const __m128d outside = _mm_cmpnlt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), x), range);
 
         // Outside the table the position is 0, so that the index stays
         // inside; inside, it stays below the last step's end (12 less one
@@ -425,16 +424,33 @@ public:
         const __m128d q =
             _mm_andnot_pd(outside, _mm_mul_pd(_mm_add_pd(x, range), _mm_set1_pd(Table::stepsPerUnit)));
         const __m128i truncated = _mm_cvttpd_epi32(q);
-        const int j0 = _mm_cvtsi128_si32(truncated);
-        const int j1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1)));
+        const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(truncated));
+        const auto j0 = static_cast<std::uint32_t>(both);
+        const auto j1 = static_cast<std::uint32_t>(both >> 32);
         const __m128d t = _mm_sub_pd(q, _mm_cvtepi32_pd(truncated));
 
+        // The kinks of a step that holds some change its end node; where
+        // every step takes its kinks, a step's pair holds that node as they
+        // change it, to be read in place of the next node.
         const auto* n0 = &nodes[j0].integral;
         const auto* n1 = &nodes[j1].integral;
+        const auto* e0 = n0 + 2;
+        const auto* e1 = n1 + 2;
+        const Table::KinkPair* pair0 = nullptr;
+        const Table::KinkPair* pair1 = nullptr;
+        if (denseKinks)
+        {
+            const auto i0 = kinkIndex[j0];
+            const auto i1 = kinkIndex[j1];
+            pair0 = &kinkPairs[i0];
+            pair1 = &kinkPairs[i1];
+            e0 = i0 != 0 ? &pair0->end.integral : e0;
+            e1 = i1 != 0 ? &pair1->end.integral : e1;
+        }
         const __m128d start0 = _mm_load_pd(n0);
         const __m128d start1 = _mm_load_pd(n1);
-        const __m128d end0 = _mm_load_pd(n0 + 2);
-        const __m128d end1 = _mm_load_pd(n1 + 2);
+        const __m128d end0 = _mm_load_pd(e0);
+        const __m128d end1 = _mm_load_pd(e1);
         const __m128d startIntegral = _mm_unpacklo_pd(start0, start1);
         const __m128d startSlope = _mm_unpackhi_pd(start0, start1);
         __m128d endIntegral = _mm_unpacklo_pd(end0, end1);
@@ -449,17 +465,10 @@ public:
         __m128d kinked = _mm_setzero_pd();
         if (denseKinks)
         {
-            const auto& k0 = kinkPairs[kinkIndex[j0]];
-            const auto& k1 = kinkPairs[kinkIndex[j1]];
-            const __m128 first0 = _mm_load_ps(k0.at.data());
-            const __m128 first1 = _mm_load_ps(k1.at.data());
+            const __m128 first0 = _mm_load_ps(pair0->at.data());
+            const __m128 first1 = _mm_load_ps(pair1->at.data());
             const __m128 at = _mm_shuffle_ps(first0, first1, _MM_SHUFFLE(1, 0, 1, 0));
             const __m128 curvature = _mm_shuffle_ps(first0, first1, _MM_SHUFFLE(3, 2, 3, 2));
-            const __m128d ends0 = _mm_load_pd(&k0.atEnd);
-            const __m128d ends1 = _mm_load_pd(&k1.atEnd);
-            endIntegral = _mm_sub_pd(endIntegral, _mm_unpacklo_pd(ends0, ends1));
-            endSlope = _mm_sub_pd(endSlope, _mm_unpackhi_pd(ends0, ends1));
-
             const __m128 tf = _mm_cvtpd_ps(t);
             const __m128 past = _mm_sub_ps(_mm_unpacklo_ps(tf, tf), at);
             const __m128 d = _mm_and_ps(_mm_cmpgt_ps(past, _mm_setzero_ps()), past);
@@ -495,11 +504,17 @@ public:
         const __m128d cubic = _mm_sub_pd(_mm_add_pd(startSlope, endSlope), _mm_mul_pd(two, rise));
         __m128d inside = _mm_add_pd(quadratic, _mm_mul_pd(t, cubic));
         inside = _mm_add_pd(startSlope, _mm_mul_pd(t, inside));
-        inside = _mm_add_pd(_mm_add_pd(startIntegral, _mm_mul_pd(t, inside)), kinked);
+        inside = _mm_add_pd(startIntegral, _mm_mul_pd(t, inside));
+        // Without kinks the terms are 0, and adding 0 would change nothing:
+        // the integral at a node is never -0, so neither is the cubic.
+        if (kinkIndex != nullptr)
+            inside = _mm_add_pd(inside, kinked);
         // Beyond the ends the lines, rarely needed.
         if (_mm_movemask_pd(outside) == 0)
             return inside;
 
+        const __m128d belowLow = _mm_cmpngt_pd(x, _mm_set1_pd(-Table::range)); // NaN too, as in lookup()
+        const __m128d aboveHigh = _mm_cmpge_pd(x, range);
         const __m128d low = _mm_mul_pd(_mm_add_pd(x, range), lowSlope);
         const __m128d high = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, range), highSlope), highStart);
         return select(belowLow, low, select(aboveHigh, high, inside));
@@ -593,6 +608,7 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
     Pipeline bands(crossover);
     Pipeline::Waiting waiting;
     __m128 previous = pair(previousInput);
+    __m128d previousWide = _mm_cvtps_pd(previous); // in double precision
     __m128d integralOfPrevious = pair(previousIntegral);
     bool integralKnown = true; // whether integralOfPrevious is that of previous yet
     std::size_t midpointFrames = 0;
@@ -622,7 +638,7 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
         const int quotientLanes = _mm_movemask_ps(quotient) & 3;
         const auto differenceQuotient = [&](__m128d integral, __m128d integralBefore)
         {
-            const __m128d span = _mm_sub_pd(_mm_cvtps_pd(driven), _mm_cvtps_pd(previous));
+            const __m128d span = _mm_sub_pd(_mm_cvtps_pd(driven), previousWide);
             return _mm_cvtpd_ps(_mm_div_pd(_mm_sub_pd(integral, integralBefore), span));
         };
         __m128 shaped = _mm_setzero_ps();
@@ -661,6 +677,7 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
             shaped = select(quotient, shaped, midpoint.template evaluate<kind>(at));
         }
         previous = driven;
+        previousWide = _mm_cvtps_pd(driven);
 
         const __m128 out = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(shaped, clean), mix), x), output);
         _mm_store_ss(left + n, out);
