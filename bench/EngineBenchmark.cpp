@@ -2,13 +2,23 @@
 // measured in the same run: one oversampler round trip plus, at the module
 // rate, six band pairs of fourth-order Linkwitz-Riley crossovers each followed
 // by one anti-aliased shaping step, all from the framework's building blocks.
+// The floor is measured twice: with the engine's own table step, and with a
+// plain one (single-precision values read by straight lines, the quotient in
+// single precision), the step the engine took before its anti-aliasing became
+// exact.
 //
-// Per oversampling factor and block size (32, 128, 512) it runs four cases:
-// all six modules engaged and the default settings (every mix at 0), each on a
-// loud mixed test signal and on a quiet sine (50 Hz at -40 dBFS). The table at
-// the end gives ns per frame and the ratio to the floor of the same factor and
-// block size, in CPU time (a busy machine preempts the thread); with
-// --benchmark_repetitions it keeps the fastest repetition.
+// Per oversampling factor and block size (32, 128, 512) it runs these cases:
+// all six modules engaged on a loud mixed test signal, on a quiet sine (50 Hz
+// at -40 dBFS), on a DC offset with 16-bit dither and on full-scale white
+// noise, and the default settings (every mix at 0) on the test signal and the
+// quiet sine. The table at the end gives ns per frame and the ratios to the
+// two floors of the same factor and block size, in CPU time (a busy machine
+// preempts the thread); with --benchmark_repetitions it keeps the fastest
+// repetition.
+//
+// It builds against the engine of older revisions as well, so that
+// scripts/compare-engine.sh can run the very same cases on an older engine
+// and the current one side by side.
 //
 // The worst case a host must budget for is slow, quiet material, whose steps
 // are too short for the anti-aliasing difference quotient. So, at block 512 and
@@ -60,7 +70,8 @@ enum class Signal
 {
     test,
     quiet,
-    dcNoise
+    dcNoise,
+    noise
 };
 
 constexpr std::array<Signal, 3> allSignals{Signal::test, Signal::quiet, Signal::dcNoise};
@@ -93,12 +104,24 @@ const juce::AudioBuffer<float>& sourceSignal(Signal signal)
                 buffer.setSample(c, n, 0.25f + (random.nextFloat() * 2.0f - 1.0f) / 32768.0f);
         return buffer;
     }();
+    // White noise at full scale, its own on each channel.
+    static const auto noise = []
+    {
+        juce::AudioBuffer<float> buffer(numChannels, sourceLength);
+        juce::Random random(29);
+        for (int c = 0; c < numChannels; ++c)
+            for (int n = 0; n < sourceLength; ++n)
+                buffer.setSample(c, n, random.nextFloat() * 2.0f - 1.0f);
+        return buffer;
+    }();
     switch (signal)
     {
         case Signal::quiet:
             return quiet;
         case Signal::dcNoise:
             return dcNoise;
+        case Signal::noise:
+            return noise;
         default:
             return test;
     }
@@ -176,8 +199,94 @@ void engineProcess(benchmark::State& state)
     runBlocks(state, blockSize, signal, [&](juce::AudioBuffer<float>& buffer) { engine.process(buffer); });
 }
 
+// The engine's own anti-aliased step on a model's table.
+class TableStep
+{
+public:
+    using Table = grelvane::AntiderivativeTable;
+    using Integral = decltype(std::declval<const Table&>().lookup(0.0f)); // float in older engines
+
+    explicit TableStep(const Table& tableToUse) noexcept
+        : table(&tableToUse)
+    {
+    }
+
+    float operator()(float driven, std::size_t channel) noexcept
+    {
+        const Integral integral = table->lookup(driven);
+        const float shaped = table->shapeStep(previous[channel], previousIntegral[channel], driven, integral);
+        previous[channel] = driven;
+        previousIntegral[channel] = integral;
+        return shaped;
+    }
+
+private:
+    const Table* table;
+    std::array<float, numChannels> previous{};
+    std::array<Integral, numChannels> previousIntegral{};
+};
+
+// The step before the anti-aliasing became exact: the running integral of the
+// model in single precision at the table's nodes, read by straight lines, and
+// the quotient in single precision; steps too short take the model's midpoint
+// form as the engine's do.
+class PlainStep
+{
+public:
+    using Table = grelvane::AntiderivativeTable;
+    static constexpr int numEntries = 8193;
+
+    explicit PlainStep(const Table& tableToUse)
+        : midpoint(&tableToUse.getMidpointShaper())
+    {
+        const double step = 24.0 / (numEntries - 1);
+        double sum = 0.0;
+        for (std::size_t i = 1; i < values.size(); ++i)
+        {
+            const double mid = (static_cast<double>(i) - 0.5) * step - 12.0;
+            sum += tableToUse.evaluate(static_cast<float>(mid)) * step;
+            values[i] = static_cast<float>(sum);
+        }
+        lowSlope = tableToUse.evaluate(-12.0f);
+        highSlope = tableToUse.evaluate(12.0f);
+    }
+
+    float operator()(float driven, std::size_t channel) noexcept
+    {
+        const float integral = lookup(driven);
+        const float delta = driven - previous[channel];
+        const float shaped = std::abs(delta) > 0.0001f
+                                 ? (integral - previousIntegral[channel]) / delta
+                                 : midpoint->evaluate((previous[channel] + driven) * 0.5f);
+        previous[channel] = driven;
+        previousIntegral[channel] = integral;
+        return shaped;
+    }
+
+private:
+    float lookup(float v) const noexcept
+    {
+        if (!(v > -12.0f))
+            return (v + 12.0f) * lowSlope;
+        if (v >= 12.0f)
+            return (v - 12.0f) * highSlope + values.back();
+        const float q = (v + 12.0f) * (1024.0f / 3.0f);
+        const int j = std::min(static_cast<int>(q), numEntries - 2);
+        const float w = q - static_cast<float>(j);
+        return (1.0f - w) * values[static_cast<std::size_t>(j)] + w * values[static_cast<std::size_t>(j) + 1];
+    }
+
+    const grelvane::MidpointShaper* midpoint;
+    std::array<float, numEntries> values{};
+    float lowSlope = 0.0f;
+    float highSlope = 0.0f;
+    std::array<float, numChannels> previous{};
+    std::array<float, numChannels> previousIntegral{};
+};
+
 // The floor: nothing but the oversampler round trip and, per module, the band
 // pair and one anti-aliased step, written as plainly as it can be.
+template <typename Step>
 class Floor
 {
 public:
@@ -197,11 +306,12 @@ public:
         for (int m = 0; m < numModules; ++m)
         {
             auto& stage = stages[static_cast<std::size_t>(m)];
+            stage.step = std::make_unique<Step>(
+                grelvane::getAntiderivativeTable(m, benchmarkModels[static_cast<std::size_t>(m)]));
             stage.low.prepare(spec);
             stage.high.prepare(spec);
             stage.low.setCutoffFrequency(20.0f);
             stage.high.setCutoffFrequency(20000.0f);
-            stage.table = &grelvane::getAntiderivativeTable(m, benchmarkModels[static_cast<std::size_t>(m)]);
         }
     }
 
@@ -223,15 +333,15 @@ private:
     {
         juce::dsp::LinkwitzRileyFilter<float> low;
         juce::dsp::LinkwitzRileyFilter<float> high;
-        const grelvane::AntiderivativeTable* table = nullptr;
-        std::array<float, numChannels> previous{};
-        std::array<double, numChannels> previousIntegral{};
+        std::unique_ptr<Step> step;
     };
 
     void processStages(juce::dsp::AudioBlock<float>& block) noexcept
     {
         const float drive = 3.981072f;
         for (auto& stage : stages)
+        {
+            auto& step = *stage.step;
             for (std::size_t n = 0; n < block.getNumSamples(); ++n)
                 for (std::size_t c = 0; c < numChannels; ++c)
                 {
@@ -241,13 +351,9 @@ private:
                     float band = 0.0f;
                     stage.low.processSample(static_cast<int>(c), sample, unused, aboveLow);
                     stage.high.processSample(static_cast<int>(c), aboveLow, band, unused);
-                    const float driven = band * drive;
-                    const double integral = stage.table->lookup(driven);
-                    sample = stage.table->shapeStep(stage.previous[c], stage.previousIntegral[c], driven,
-                                                    integral);
-                    stage.previous[c] = driven;
-                    stage.previousIntegral[c] = integral;
+                    sample = step(band * drive, c);
                 }
+        }
     }
 
     int factor;
@@ -255,10 +361,11 @@ private:
     std::array<Stage, numModules> stages;
 };
 
+template <typename Step>
 void floorProcess(benchmark::State& state)
 {
     const int blockSize = static_cast<int>(state.range(1));
-    Floor floor(factorOfChoice(static_cast<int>(state.range(0))), blockSize);
+    Floor<Step> floor(factorOfChoice(static_cast<int>(state.range(0))), blockSize);
     runBlocks(state, blockSize, Signal::test,
               [&](juce::AudioBuffer<float>& buffer) { floor.process(buffer); });
 }
@@ -271,12 +378,12 @@ void midpointStep(benchmark::State& state)
     const int model = static_cast<int>(state.range(1));
     const auto& table = grelvane::getAntiderivativeTable(algorithm, model);
     float previous = -2.0f;
-    double previousIntegral = table.lookup(previous);
+    TableStep::Integral previousIntegral = table.lookup(previous);
 
     for (auto _ : state)
     {
         const float current = previous >= 2.0f ? -2.0f : previous + 0.00005f;
-        const double integral = table.lookup(current);
+        const TableStep::Integral integral = table.lookup(current);
         benchmark::DoNotOptimize(table.shapeStep(previous, previousIntegral, current, integral));
         previous = current;
         previousIntegral = integral;
@@ -293,7 +400,7 @@ void tableBuild(benchmark::State& state)
     for (auto _ : state)
     {
         table->build(algorithm, model);
-        benchmark::DoNotOptimize(table->getIntegralAtHighEnd());
+        benchmark::DoNotOptimize(table->lookup(grelvane::AntiderivativeTable::range));
     }
     state.SetLabel(std::string(grelvane::getAlgorithmName(algorithm)) + " / " +
                    grelvane::getModelName(algorithm, model));
@@ -307,6 +414,8 @@ const char* signalSuffix(Signal signal)
             return "-quiet";
         case Signal::dcNoise:
             return "-dc";
+        case Signal::noise:
+            return "-noise";
         default:
             return "";
     }
@@ -357,21 +466,28 @@ void registerBenchmarks()
         const int factor = factorOfChoice(choice);
         for (const int blockSize : blockSizes)
         {
-            benchmark::RegisterBenchmark(blockName("floor", factor, blockSize).c_str(), floorProcess)
+            benchmark::RegisterBenchmark(blockName("floor", factor, blockSize).c_str(),
+                                         floorProcess<TableStep>)
                 ->Args({choice, blockSize});
-            for (const auto settings : {Settings::engaged, Settings::defaults})
-                for (const auto signal : {Signal::test, Signal::quiet})
-                    benchmark::RegisterBenchmark(
-                        blockName(std::string("engine/") + caseName(settings, signal), factor, blockSize)
-                            .c_str(),
-                        engineProcess)
-                        ->Args(
-                            {choice, blockSize, static_cast<int>(settings), static_cast<int>(signal), 0, 0});
+            benchmark::RegisterBenchmark(blockName("floor-before", factor, blockSize).c_str(),
+                                         floorProcess<PlainStep>)
+                ->Args({choice, blockSize});
+            const auto add = [&](Settings settings, Signal signal)
+            {
+                benchmark::RegisterBenchmark(
+                    blockName(std::string("engine/") + caseName(settings, signal), factor, blockSize).c_str(),
+                    engineProcess)
+                    ->Args({choice, blockSize, static_cast<int>(settings), static_cast<int>(signal), 0, 0});
+            };
+            for (const auto signal : {Signal::test, Signal::quiet, Signal::dcNoise, Signal::noise})
+                add(Settings::engaged, signal);
+            for (const auto signal : {Signal::test, Signal::quiet})
+                add(Settings::defaults, signal);
         }
 
         // Slow, quiet material at one block size; the runs above already
-        // cover all six engaged with the benchmark's models on the test signal
-        // and on the quiet sine. Shorter runs keep the whole set affordable.
+        // cover all six engaged with the benchmark's models. Shorter runs
+        // keep the whole set affordable.
         const auto add = [&](const std::string& name, Settings settings, Signal signal, int module, int model)
         {
             benchmark::RegisterBenchmark(blockName("engine/" + name, factor, worstCaseBlockSize).c_str(),
@@ -380,7 +496,6 @@ void registerBenchmarks()
                         module, model})
                 ->MinTime(0.1);
         };
-        add(caseName(Settings::engaged, Signal::dcNoise), Settings::engaged, Signal::dcNoise, 0, 0);
         for (const auto signal : allSignals)
             add(caseName(Settings::engagedDefaultModels, signal), Settings::engagedDefaultModels, signal, 0,
                 0);
@@ -417,7 +532,7 @@ public:
         for (const auto& run : runs)
         {
             const auto name = run.run_name.function_name;
-            const bool perBlock = name.rfind("engine/", 0) == 0 || name.rfind("floor/", 0) == 0;
+            const bool perBlock = name.rfind("engine/", 0) == 0 || name.rfind("floor", 0) == 0;
             if (!perBlock || run.run_type != Run::RT_Iteration || run.error_occurred)
                 continue;
             const auto blockSize = std::stod(name.substr(name.rfind("/b") + 2));
@@ -431,16 +546,18 @@ public:
     void printTable() const
     {
         std::printf(
-            "\nns per 48 kHz stereo frame (x: ratio to the floor of the same factor and block size)\n");
+            "\nns per 48 kHz stereo frame (x: ratios to the floor of the same factor and block size,\n"
+            "then to the floor with the plain table step of before)\n");
         std::printf("%-24s", "case");
         for (const int blockSize : blockSizes)
-            std::printf("  %18s", ("block " + std::to_string(blockSize)).c_str());
+            std::printf("  %25s", ("block " + std::to_string(blockSize)).c_str());
         std::printf("\n");
 
         for (const int factor : {1, 2, 4})
         {
-            for (const char* what : {"floor", "engine/engaged", "engine/engaged-quiet", "engine/defaults",
-                                     "engine/defaults-quiet"})
+            for (const char* what :
+                 {"floor", "floor-before", "engine/engaged", "engine/engaged-quiet", "engine/engaged-dc",
+                  "engine/engaged-noise", "engine/defaults", "engine/defaults-quiet"})
             {
                 const std::string label = std::to_string(factor) + "x " +
                                           (std::string(what).substr(std::string(what).find('/') + 1));
@@ -449,12 +566,13 @@ public:
                 {
                     const double ns = get(blockName(what, factor, blockSize));
                     const double floor = get(blockName("floor", factor, blockSize));
-                    if (ns > 0.0 && floor > 0.0)
-                        std::printf("  %9.1f (%5.2fx)", ns, ns / floor);
+                    const double floorBefore = get(blockName("floor-before", factor, blockSize));
+                    if (ns > 0.0 && floor > 0.0 && floorBefore > 0.0)
+                        std::printf("  %9.1f (%5.2fx %5.2fx)", ns, ns / floor, ns / floorBefore);
                     else if (ns > 0.0)
-                        std::printf("  %9.1f %8s", ns, "");
+                        std::printf("  %9.1f %15s", ns, "");
                     else
-                        std::printf("  %18s", "-");
+                        std::printf("  %25s", "-");
                 }
                 std::printf("\n");
             }

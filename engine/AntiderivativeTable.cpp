@@ -121,6 +121,25 @@ void AntiderivativeTable::build(int newAlgorithm, int newModel)
     nodes[numSteps] = {integral, atNodes[numSteps] * h};
     integralAtHighEnd = integral;
 
+    // Held for the program's life: no more room than they fill.
+    kinks.shrink_to_fit();
+    kinkPairs.clear();
+    const auto fitsAPair = [](const Kinks& k)
+    { return k.at[2] > 1.0f && k.at[3] > 1.0f && k.jump[0] == 0.0f && k.jump[1] == 0.0f; };
+    if (!kinkIndex.empty() && std::all_of(kinks.begin(), kinks.end(), fitsAPair))
+    {
+        kinkPairs.assign(kinks.size(), {{2.0f, 2.0f}, {}, {}});
+        for (std::size_t j = 0; j < kinkIndex.size(); ++j)
+            if (const auto i = kinkIndex[j]; i != 0)
+            {
+                const Kinks& k = kinks[i];
+                const Node& end = nodes[j + 1];
+                kinkPairs[i] = {{k.at[0], k.at[1]},
+                                {k.curvature[0], k.curvature[1]},
+                                {end.integral - k.atEnd, end.slope - k.slopeAtEnd}};
+            }
+    }
+
     curveAtLowEnd = evaluateModel(algorithm, model, -range);
     curveAtHighEnd = evaluateModel(algorithm, model, range);
 }

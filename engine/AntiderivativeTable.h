@@ -57,6 +57,18 @@ public:
         std::array<float, 2> unused;
     };
 
+    // The kinks of a step in two slots, for a model whose steps hold at most
+    // two, none of which jumps: their positions and curvatures as Kinks holds
+    // them, and the step's end node less what they add there (for a step
+    // without kinks, the entry of none, the end node is the next node). Two
+    // steps' pairs fill one register, so the two channels take them at once.
+    struct alignas(32) KinkPair
+    {
+        std::array<float, 2> at;
+        std::array<float, 2> curvature;
+        Node end;
+    };
+
     // Fills the table for a model of an algorithm. The model index is clamped
     // like the catalogue clamps it.
     void build(int algorithm, int model);
@@ -83,9 +95,10 @@ public:
         double endIntegral = end.integral;
         double endSlope = end.slope;
         double kinked = 0.0;
-        if (!kinkIndex.empty())
+        // A step without kinks would add exactly 0.
+        if (const auto i = kinkIndex.empty() ? 0 : kinkIndex[static_cast<std::size_t>(j)]; i != 0)
         {
-            const Kinks& k = kinks[kinkIndex[static_cast<std::size_t>(j)]];
+            const Kinks& k = kinks[i];
             endIntegral -= k.atEnd;
             endSlope -= k.slopeAtEnd;
             kinked = kinkTerms(k, static_cast<float>(t));
@@ -148,6 +161,10 @@ public:
     }
     const Kinks* getKinks() const noexcept { return kinks.data(); }
 
+    // The kinks of each step in two slots (indexed as getKinks()), or null
+    // where a step holds more than two or a kink jumps, or no step any.
+    const KinkPair* getKinkPairs() const noexcept { return kinkPairs.empty() ? nullptr : kinkPairs.data(); }
+
 private:
     int algorithm = 0;
     int model = 0;
@@ -155,6 +172,7 @@ private:
     std::vector<Node> nodes;
     std::vector<std::uint16_t> kinkIndex; // per step, into kinks; empty without kinks
     std::vector<Kinks> kinks;             // the first holds none
+    std::vector<KinkPair> kinkPairs;      // the same, where two slots hold them
     float curveAtLowEnd = 0.0f;
     float curveAtHighEnd = 0.0f;
     double integralAtHighEnd = 0.0;

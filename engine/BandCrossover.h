@@ -6,6 +6,11 @@
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 #define GRELVANE_SSE2 1
 #include <emmintrin.h>
+#if defined(__GNUC__)
+#define GRELVANE_CROSSOVER_INLINE inline __attribute__((always_inline))
+#else
+#define GRELVANE_CROSSOVER_INLINE inline
+#endif
 #else
 #define GRELVANE_SSE2 0
 #endif
@@ -126,6 +131,89 @@ public:
         section(low, &s.values[0], x, &aboveLowEdge);
         return section(high, &s.values[4], aboveLowEdge, nullptr);
     }
+
+    // Both crossovers of two channels in the four lanes of one register: the
+    // low edge's in lanes 0 and 1, the high edge's in lanes 2 and 3, so that
+    // one pass of the arithmetic advances both, each lane exactly as
+    // processStereo() would. The high edge runs `lag` frames behind the low
+    // one, on what the low edge gave then: fed the same frame, each frame's
+    // two crossovers would form one long chain of dependent operations, which
+    // the next frame would have to wait for.
+    class Pipeline
+    {
+    public:
+        static constexpr std::size_t lag = 3;
+
+        // The low edge's outputs waiting for the high edge, frame i at i % 4.
+        struct alignas(16) Waiting
+        {
+            std::array<std::array<float, 2>, 4> frames{};
+            __m64* at(std::size_t i) noexcept { return reinterpret_cast<__m64*>(frames[i % 4].data()); }
+        };
+        static_assert(lag < 4);
+
+        explicit Pipeline(const BandCrossover& c) noexcept
+            : edges{pack(c.lowEdge.g, c.highEdge.g), pack(c.lowEdge.h, c.highEdge.h),
+                    pack(c.lowEdge.r2PlusG, c.highEdge.r2PlusG)}
+        {
+            for (std::size_t i = 0; i < 4; ++i)
+                s[i] = _mm_movelh_ps(_mm_load_ps(c.state.lanes[i].data()),
+                                     _mm_load_ps(c.state.lanes[i + 4].data()));
+        }
+
+        void store(BandCrossover& c) const noexcept
+        {
+            const __m128 zero = _mm_setzero_ps();
+            for (std::size_t i = 0; i < 4; ++i)
+            {
+                _mm_store_ps(c.state.lanes[i].data(), _mm_movelh_ps(s[i], zero));
+                _mm_store_ps(c.state.lanes[i + 4].data(), _mm_movehl_ps(zero, s[i]));
+            }
+        }
+
+        // Frame i (lanes 0 and 1 of x) into the low edge; the high edge waits.
+        GRELVANE_CROSSOVER_INLINE void lowOnly(Waiting& waiting, __m128 x, std::size_t i) noexcept
+        {
+            const __m128 before[4] = {s[0], s[1], s[2], s[3]};
+            _mm_storel_pi(waiting.at(i), step(x));
+            for (std::size_t k = 0; k < 4; ++k)
+                s[k] = _mm_shuffle_ps(s[k], before[k], _MM_SHUFFLE(3, 2, 1, 0));
+        }
+
+        // Frame m + lag (lanes 0 and 1 of x) into the low edge and frame m
+        // into the high edge: the band of frame m, in lanes 0 and 1.
+        GRELVANE_CROSSOVER_INLINE __m128 both(Waiting& waiting, __m128 x, std::size_t m) noexcept
+        {
+            const __m128 out = step(_mm_loadh_pi(x, waiting.at(m)));
+            _mm_storel_pi(waiting.at(m + lag), out);
+            return _mm_movehl_ps(_mm_setzero_ps(), out);
+        }
+
+        // Frame m into the high edge; the low edge waits.
+        GRELVANE_CROSSOVER_INLINE __m128 highOnly(Waiting& waiting, std::size_t m) noexcept
+        {
+            const __m128 before[4] = {s[0], s[1], s[2], s[3]};
+            const __m128 out = step(_mm_loadh_pi(_mm_setzero_ps(), waiting.at(m)));
+            for (std::size_t k = 0; k < 4; ++k)
+                s[k] = _mm_shuffle_ps(before[k], s[k], _MM_SHUFFLE(3, 2, 1, 0));
+            return _mm_movehl_ps(_mm_setzero_ps(), out);
+        }
+
+    private:
+        static __m128 pack(float low, float high) noexcept { return _mm_setr_ps(low, low, high, high); }
+
+        // The low edge's high output in lanes 0 and 1, the high edge's low
+        // output in lanes 2 and 3.
+        GRELVANE_CROSSOVER_INLINE __m128 step(__m128 in) noexcept
+        {
+            __m128 highOutput;
+            const __m128 lowOutput = section(edges, s, in, &highOutput);
+            return _mm_shuffle_ps(highOutput, lowOutput, _MM_SHUFFLE(3, 2, 1, 0));
+        }
+
+        StereoEdge edges;
+        __m128 s[4];
+    };
 #endif
 
 private:

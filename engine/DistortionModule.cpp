@@ -397,55 +397,103 @@ class StereoLookup
 public:
     using Table = grelvane::AntiderivativeTable;
 
-    explicit StereoLookup(const Table& tableToRead) noexcept
+    StereoLookup(const Table& tableToRead, bool kinksAreDense) noexcept
         : nodes(tableToRead.getNodes())
         , kinkIndex(tableToRead.getKinkIndex())
         , kinks(tableToRead.getKinks())
+        , kinkPairs(tableToRead.getKinkPairs())
+        , denseKinks(kinksAreDense && kinkPairs != nullptr)
         , lowSlope(_mm_set1_pd(tableToRead.getCurveAtLowEnd()))
         , highSlope(_mm_set1_pd(tableToRead.getCurveAtHighEnd()))
         , highStart(_mm_set1_pd(tableToRead.getIntegralAtHighEnd()))
     {
     }
 
-    // The antiderivatives at lanes 0 and 1 of v.
-    GRELVANE_ALWAYS_INLINE __m128d operator()(__m128 v) const noexcept
+    // The antiderivatives at lanes 0 and 1 of v; counts the lookups where
+    // either lane's step holds a kink.
+    GRELVANE_ALWAYS_INLINE __m128d operator()(__m128 v, std::size_t& kinkedSteps) const noexcept
     {
         const __m128d x = _mm_cvtps_pd(v);
         const __m128d range = _mm_set1_pd(Table::range);
-        const __m128d belowLow = _mm_cmpngt_pd(x, _mm_set1_pd(-Table::range)); // NaN too, as in lookup()
-        const __m128d aboveHigh = _mm_cmpge_pd(x, range);
-        const __m128d outside = _mm_or_pd(belowLow, aboveHigh);
+        // At or beyond either end, or NaN, as in lookup().
+        const __m128d outside = _mm_cmpnlt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), x), range);
 
-        // Outside the table the position is 0, so that the index stays inside.
+        // Outside the table the position is 0, so that the index stays
+        // inside; inside, it stays below the last step's end (12 less one
+        // rounding of a float, times 1024 / 3).
         const __m128d q =
             _mm_andnot_pd(outside, _mm_mul_pd(_mm_add_pd(x, range), _mm_set1_pd(Table::stepsPerUnit)));
         const __m128i truncated = _mm_cvttpd_epi32(q);
-        const int j0 = std::min(_mm_cvtsi128_si32(truncated), Table::numSteps - 1);
-        const int j1 = std::min(_mm_cvtsi128_si32(_mm_shuffle_epi32(truncated, _MM_SHUFFLE(1, 1, 1, 1))),
-                                Table::numSteps - 1);
-        const __m128d t = _mm_sub_pd(q, _mm_setr_pd(j0, j1));
+        const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(truncated));
+        const auto j0 = static_cast<std::uint32_t>(both);
+        const auto j1 = static_cast<std::uint32_t>(both >> 32);
+        const __m128d t = _mm_sub_pd(q, _mm_cvtepi32_pd(truncated));
 
+        // The kinks of a step that holds some change its end node; where
+        // every step takes its kinks, a step's pair holds that node as they
+        // change it, to be read in place of the next node.
         const auto* n0 = &nodes[j0].integral;
         const auto* n1 = &nodes[j1].integral;
+        const auto* e0 = n0 + 2;
+        const auto* e1 = n1 + 2;
+        const Table::KinkPair* pair0 = nullptr;
+        const Table::KinkPair* pair1 = nullptr;
+        if (denseKinks)
+        {
+            const auto i0 = kinkIndex[j0];
+            const auto i1 = kinkIndex[j1];
+            pair0 = &kinkPairs[i0];
+            pair1 = &kinkPairs[i1];
+            e0 = i0 != 0 ? &pair0->end.integral : e0;
+            e1 = i1 != 0 ? &pair1->end.integral : e1;
+        }
         const __m128d start0 = _mm_load_pd(n0);
         const __m128d start1 = _mm_load_pd(n1);
-        const __m128d end0 = _mm_load_pd(n0 + 2);
-        const __m128d end1 = _mm_load_pd(n1 + 2);
+        const __m128d end0 = _mm_load_pd(e0);
+        const __m128d end1 = _mm_load_pd(e1);
         const __m128d startIntegral = _mm_unpacklo_pd(start0, start1);
         const __m128d startSlope = _mm_unpackhi_pd(start0, start1);
         __m128d endIntegral = _mm_unpacklo_pd(end0, end1);
         __m128d endSlope = _mm_unpackhi_pd(end0, end1);
 
+        // A step without kinks would add exactly 0, so where most steps hold
+        // none, only those that do take them. Where many do, every step
+        // takes them, both lanes' pairs in one register: a kink that does
+        // not jump adds d (0 + d c), which d (d c) equals but for the sign of
+        // a zero, and adding the empty slots' 0 before summing, as
+        // kinkTerms() does, makes every zero positive.
         __m128d kinked = _mm_setzero_pd();
-        if (kinkIndex != nullptr)
+        if (denseKinks)
         {
-            const auto& k0 = kinks[kinkIndex[j0]];
-            const auto& k1 = kinks[kinkIndex[j1]];
-            endIntegral = _mm_sub_pd(endIntegral, _mm_setr_pd(k0.atEnd, k1.atEnd));
-            endSlope = _mm_sub_pd(endSlope, _mm_setr_pd(k0.slopeAtEnd, k1.slopeAtEnd));
+            const __m128 first0 = _mm_load_ps(pair0->at.data());
+            const __m128 first1 = _mm_load_ps(pair1->at.data());
+            const __m128 at = _mm_shuffle_ps(first0, first1, _MM_SHUFFLE(1, 0, 1, 0));
+            const __m128 curvature = _mm_shuffle_ps(first0, first1, _MM_SHUFFLE(3, 2, 3, 2));
             const __m128 tf = _mm_cvtpd_ps(t);
-            kinked = _mm_setr_pd(kinkTerms(k0, _mm_shuffle_ps(tf, tf, _MM_SHUFFLE(0, 0, 0, 0))),
-                                 kinkTerms(k1, _mm_shuffle_ps(tf, tf, _MM_SHUFFLE(1, 1, 1, 1))));
+            const __m128 past = _mm_sub_ps(_mm_unpacklo_ps(tf, tf), at);
+            const __m128 d = _mm_and_ps(_mm_cmpgt_ps(past, _mm_setzero_ps()), past);
+            const __m128 term = _mm_add_ps(_mm_mul_ps(d, _mm_mul_ps(d, curvature)), _mm_setzero_ps());
+            const __m128 sums = _mm_add_ps(term, _mm_shuffle_ps(term, term, _MM_SHUFFLE(2, 3, 0, 1)));
+            kinked = _mm_cvtps_pd(_mm_shuffle_ps(sums, sums, _MM_SHUFFLE(2, 0, 2, 0)));
+            // An empty slot lies beyond the step. (Counted from the slots: a
+            // count from the indices would lead the compiler to branch on it.)
+            kinkedSteps += _mm_movemask_ps(_mm_cmplt_ps(at, _mm_set1_ps(1.5f))) != 0 ? 1 : 0;
+        }
+        else if (kinkIndex != nullptr)
+        {
+            const auto i0 = kinkIndex[j0];
+            const auto i1 = kinkIndex[j1];
+            if ((i0 | i1) != 0)
+            {
+                ++kinkedSteps;
+                const auto& k0 = kinks[i0];
+                const auto& k1 = kinks[i1];
+                endIntegral = _mm_sub_pd(endIntegral, _mm_setr_pd(k0.atEnd, k1.atEnd));
+                endSlope = _mm_sub_pd(endSlope, _mm_setr_pd(k0.slopeAtEnd, k1.slopeAtEnd));
+                const __m128 tf = _mm_cvtpd_ps(t);
+                kinked = _mm_setr_pd(kinkTerms(k0, _mm_shuffle_ps(tf, tf, _MM_SHUFFLE(0, 0, 0, 0))),
+                                     kinkTerms(k1, _mm_shuffle_ps(tf, tf, _MM_SHUFFLE(1, 1, 1, 1))));
+            }
         }
 
         // Table::cubic, operation for operation.
@@ -456,8 +504,17 @@ public:
         const __m128d cubic = _mm_sub_pd(_mm_add_pd(startSlope, endSlope), _mm_mul_pd(two, rise));
         __m128d inside = _mm_add_pd(quadratic, _mm_mul_pd(t, cubic));
         inside = _mm_add_pd(startSlope, _mm_mul_pd(t, inside));
-        inside = _mm_add_pd(_mm_add_pd(startIntegral, _mm_mul_pd(t, inside)), kinked);
+        inside = _mm_add_pd(startIntegral, _mm_mul_pd(t, inside));
+        // Without kinks the terms are 0, and adding 0 would change nothing:
+        // the integral at a node is never -0, so neither is the cubic.
+        if (kinkIndex != nullptr)
+            inside = _mm_add_pd(inside, kinked);
+        // Beyond the ends the lines, rarely needed.
+        if (_mm_movemask_pd(outside) == 0)
+            return inside;
 
+        const __m128d belowLow = _mm_cmpngt_pd(x, _mm_set1_pd(-Table::range)); // NaN too, as in lookup()
+        const __m128d aboveHigh = _mm_cmpge_pd(x, range);
         const __m128d low = _mm_mul_pd(_mm_add_pd(x, range), lowSlope);
         const __m128d high = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, range), highSlope), highStart);
         return select(belowLow, low, select(aboveHigh, high, inside));
@@ -478,6 +535,8 @@ private:
     const Table::Node* nodes;
     const std::uint16_t* kinkIndex;
     const Table::Kinks* kinks;
+    const Table::KinkPair* kinkPairs;
+    const bool denseKinks;
     __m128d lowSlope, highSlope, highStart;
 };
 } // namespace
@@ -532,41 +591,45 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
     // it. Otherwise every frame looks it up at once, which costs least when
     // most steps need it.
     //
-    // A frame is shaped only once the crossovers have taken the two after
-    // it: its shaping then runs alongside their filtering instead of after
-    // it, and its branches depend on values known well before, so that a
-    // mispredicted one (as on noise whose steps straddle the threshold)
-    // discards little work. (One frame later gains less; three, nothing more.)
+    // The two crossovers share one register (BandCrossover::Pipeline), the
+    // high edge a few frames behind the low one. A frame is shaped only once
+    // the crossovers have taken the two after it: its shaping then runs
+    // alongside their filtering instead of after it, and its branches depend
+    // on values known well before, so that a mispredicted one (as on noise
+    // whose steps straddle the threshold) discards little work. (One frame
+    // later gains less; three, nothing more.) Its input sample is read again
+    // then, rather than kept, which leaves more registers to the rest.
     const auto& table = *antiderivativeTable;
-    const StereoLookup lookup(table);
+    const StereoLookup lookup(table, kinksPrevail);
+    std::size_t kinkedSteps = 0; // lookups where either lane's step holds a kink
     const auto midpoint = table.getMidpointShaper().getPair();
     const bool studioTape = usesTapeEq();
-    const auto lowEdge = crossover.lowEdgeStereo();
-    const auto highEdge = crossover.highEdgeStereo();
-    auto band = crossover.loadStereo();
+    using Pipeline = BandCrossover::Pipeline;
+    Pipeline bands(crossover);
+    Pipeline::Waiting waiting;
     __m128 previous = pair(previousInput);
+    __m128d previousWide = _mm_cvtps_pd(previous); // in double precision
     __m128d integralOfPrevious = pair(previousIntegral);
     bool integralKnown = true; // whether integralOfPrevious is that of previous yet
     std::size_t midpointFrames = 0;
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 threshold = _mm_set1_ps(grelvane::AntiderivativeTable::minimumDifference);
 
-    // A filtered frame waiting to be shaped.
+    // A filtered frame waiting to be shaped, with its mix and output gain
+    // while they ramp.
     struct Frame
     {
         std::size_t n = 0;
-        __m128 x, clean, driven;
+        __m128 clean, driven;
         float mix = 0.0f, output = 0.0f;
     };
 
-    const auto shapeFrame = [&](const Frame& frame) GRELVANE_ALWAYS_INLINE_LAMBDA
+    const auto shapeFrame = [&](const Frame& frame, __m128 mix, __m128 output) GRELVANE_ALWAYS_INLINE_LAMBDA
     {
         const std::size_t n = frame.n;
-        const __m128 x = frame.x;
+        const __m128 x = loadPair(left, right, n);
         const __m128 clean = frame.clean;
         const __m128 driven = frame.driven;
-        const float mix = frame.mix;
-        const float output = frame.output;
 
         // A lane whose step is too short takes the model at its midpoint;
         // the others take the difference quotient, in double precision.
@@ -575,7 +638,7 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
         const int quotientLanes = _mm_movemask_ps(quotient) & 3;
         const auto differenceQuotient = [&](__m128d integral, __m128d integralBefore)
         {
-            const __m128d span = _mm_sub_pd(_mm_cvtps_pd(driven), _mm_cvtps_pd(previous));
+            const __m128d span = _mm_sub_pd(_mm_cvtps_pd(driven), previousWide);
             return _mm_cvtpd_ps(_mm_div_pd(_mm_sub_pd(integral, integralBefore), span));
         };
         __m128 shaped = _mm_setzero_ps();
@@ -584,8 +647,8 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
             if (quotientLanes != 0)
             {
                 if (!integralKnown)
-                    integralOfPrevious = lookup(previous);
-                const __m128d integral = lookup(driven);
+                    integralOfPrevious = lookup(previous, kinkedSteps);
+                const __m128d integral = lookup(driven, kinkedSteps);
                 shaped = differenceQuotient(integral, integralOfPrevious);
                 integralOfPrevious = integral;
             }
@@ -597,7 +660,7 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
         }
         else
         {
-            const __m128d integral = lookup(driven);
+            const __m128d integral = lookup(driven, kinkedSteps);
             shaped = differenceQuotient(integral, integralOfPrevious);
             integralOfPrevious = integral;
             if (quotientLanes == 0)
@@ -614,44 +677,78 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
             shaped = select(quotient, shaped, midpoint.template evaluate<kind>(at));
         }
         previous = driven;
+        previousWide = _mm_cvtps_pd(driven);
 
-        const __m128 out = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(shaped, clean), _mm_set1_ps(mix)), x),
-                                      _mm_set1_ps(output));
+        const __m128 out = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(shaped, clean), mix), x), output);
         _mm_store_ss(left + n, out);
         right[n] = lane1(out);
     };
 
-    // The last two filtered frames.
-    Frame older{};
-    Frame newer{};
-    const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
-                                  GRELVANE_ALWAYS_INLINE_LAMBDA
+    // Frame by frame as forEachFrame() goes, the smoothers' settled values
+    // held in registers for the whole block.
+    const auto run = [&](auto settledTag) GRELVANE_ALWAYS_INLINE_LAMBDA
     {
-        const __m128 x = loadPair(left, right, n);
-        const __m128 clean = BandCrossover::processStereo(lowEdge, highEdge, band, x);
-        __m128 equalised = clean;
-        if (studioTape)
-            equalised = _mm_setr_ps(static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean))),
-                                    static_cast<float>(tapeEq[1].processSample(lane1(clean))), 0.0f, 0.0f);
-        const __m128 driven = _mm_mul_ps(equalised, _mm_set1_ps(drive));
-        if (n >= 2)
-            shapeFrame(older);
-        older = newer;
-        newer = {n, x, clean, driven, mix, output};
+        constexpr bool settled = decltype(settledTag)::value;
+        const float settledDrive = driveGain.getTargetValue();
+        const __m128 settledMix = _mm_set1_ps(mixAmount.getTargetValue());
+        const __m128 settledOutput = _mm_set1_ps(outputGain.getTargetValue());
+        const auto shape = [&](const Frame& frame) GRELVANE_ALWAYS_INLINE_LAMBDA
+        {
+            if constexpr (settled)
+                shapeFrame(frame, settledMix, settledOutput);
+            else
+                shapeFrame(frame, _mm_set1_ps(frame.mix), _mm_set1_ps(frame.output));
+        };
+
+        // The last two filtered frames.
+        Frame older{};
+        Frame newer{};
+        for (std::size_t n = 0; n < numSamples; ++n)
+        {
+            float drive = settledDrive;
+            float mix = 0.0f;
+            float output = 0.0f;
+            if constexpr (!settled)
+            {
+                drive = driveGain.getNextValue();
+                mix = mixAmount.getNextValue();
+                output = outputGain.getNextValue();
+            }
+
+            const __m128 clean = n + Pipeline::lag < numSamples
+                                     ? bands.both(waiting, loadPair(left, right, n + Pipeline::lag), n)
+                                     : bands.highOnly(waiting, n);
+            __m128 equalised = clean;
+            if (studioTape)
+                equalised =
+                    _mm_setr_ps(static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean))),
+                                static_cast<float>(tapeEq[1].processSample(lane1(clean))), 0.0f, 0.0f);
+            const __m128 driven = _mm_mul_ps(equalised, _mm_set1_ps(drive));
+            if (n >= 2)
+                shape(older);
+            older = newer;
+            newer = {n, clean, driven, mix, output};
+        }
+        if (numSamples >= 2)
+            shape(older);
+        if (numSamples >= 1)
+            shape(newer);
     };
 
-    forEachFrame(driveGain, mixAmount, outputGain, numSamples, processFrame);
-    if (numSamples >= 2)
-        shapeFrame(older);
-    if (numSamples >= 1)
-        shapeFrame(newer);
+    for (std::size_t n = 0; n < std::min(numSamples, Pipeline::lag); ++n)
+        bands.lowOnly(waiting, loadPair(left, right, n), n);
+    if (driveGain.isSmoothing() || mixAmount.isSmoothing() || outputGain.isSmoothing())
+        run(std::false_type{});
+    else
+        run(std::true_type{});
 
     if (!integralKnown)
-        integralOfPrevious = lookup(previous);
-    crossover.storeStereo(band);
+        integralOfPrevious = lookup(previous, kinkedSteps);
+    bands.store(crossover);
     store(previousInput, previous);
     store(previousIntegral, integralOfPrevious);
     midpointsPrevail = 2 * midpointFrames > numSamples;
+    kinksPrevail = 4 * kinkedSteps > numSamples;
 }
 
 void DistortionModule::processIdleStereo(float* left, float* right, std::size_t numSamples) noexcept

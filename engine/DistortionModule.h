@@ -170,6 +170,12 @@ private:
     // is the same either way.
     bool midpointsPrevail = false;
 
+    // Whether the steps of more than a quarter of the last block's frames
+    // (in either channel) held a kink: then every step takes its kinks
+    // without asking (where the table has them in pairs), which costs less
+    // than guessing wrong which do. The output is the same either way.
+    bool kinksPrevail = false;
+
     // The band of the last sample of the last idle block, for followers.
     std::array<float, maxChannels> lastBand{};
 };

@@ -147,6 +147,58 @@ TEST(DistortionEngineOutput, StereoChannelsMatchMonoRuns)
     }
 }
 
+// Driven past the antiderivative table's ends (+12), where the integral goes
+// on as a line from the table's last value: each channel of a stereo block
+// must still come out as it does alone, for every model (the asymmetric ones,
+// as Warm Tube, keep an integral far from 0 at the ends), at 0 dBFS peaks with
+// the drive at +21.6 dB (peaks at 12.02) and above.
+TEST(DistortionEngineOutput, StereoChannelsMatchMonoRunsBeyondTheTablesEnds)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 6000;
+    auto input = grelvane::test::makeTestSignal(2, length, rate, 1.0f);
+    input.applyGain(1.0f / input.getMagnitude(0, length));
+
+    const auto render =
+        [&](int algorithm, int model, float driveDb, int choice, const juce::AudioBuffer<float>& in)
+    {
+        DistortionEngine engine;
+        engine.setOversampling(choice);
+        engine.prepare(rate, 512, in.getNumChannels());
+        engine.setModuleMix(algorithm, 1.0f);
+        engine.setModuleDrive(algorithm, driveDb);
+        engine.setModuleModel(algorithm, model);
+        auto out = in;
+        for (int start = 0; start < length; start += 512)
+        {
+            juce::AudioBuffer<float> piece(out.getArrayOfWritePointers(), out.getNumChannels(), start,
+                                           std::min(512, length - start));
+            engine.process(piece);
+        }
+        return out;
+    };
+
+    for (int algorithm = 0; algorithm < grelvane::numAlgorithms; ++algorithm)
+        for (int model = 0; model < grelvane::getNumModels(algorithm); ++model)
+            for (const float driveDb : {21.6f, 30.0f})
+                for (const int choice : {0, 2})
+                {
+                    SCOPED_TRACE(std::string(grelvane::getModelName(algorithm, model)) + " at +" +
+                                 std::to_string(driveDb) + " dB, oversampling choice " +
+                                 std::to_string(choice));
+                    const auto both = render(algorithm, model, driveDb, choice, input);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        juce::AudioBuffer<float> channel(1, length);
+                        channel.copyFrom(0, 0, input, c, 0, length);
+                        const auto alone = render(algorithm, model, driveDb, choice, channel);
+                        for (int n = 0; n < length; ++n)
+                            ASSERT_EQ(both.getSample(c, n), alone.getSample(0, n))
+                                << "channel " << c << " sample " << n;
+                    }
+                }
+}
+
 // Prints the digests of the current output, for recording them after a
 // deliberate change of the sound: GRELVANE_PRINT_DIGESTS=1 (with
 // GRELVANE_PRINT_DIGESTS=exact, those with the models at the midpoints).

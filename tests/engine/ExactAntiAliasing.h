@@ -18,8 +18,9 @@ namespace grelvane::test
 class ExactAntiAliasing
 {
 public:
-    // Inputs beyond plus or minus `limit` are not asked for.
-    static constexpr double limit = 6.0;
+    // The table's range: beyond it the antiderivative goes on as the table's
+    // does, as a straight line whose slope is the model's value at that end.
+    static constexpr double limit = AntiderivativeTable::range;
 
     ExactAntiAliasing(int algorithmToUse, int modelToUse)
         : algorithm(algorithmToUse)
@@ -78,6 +79,10 @@ public:
     // The antiderivative, from -limit.
     double antiderivative(double x) const
     {
+        if (x < -limit)
+            return (x + limit) * evaluateModel(algorithm, model, static_cast<float>(-limit));
+        if (x > limit)
+            return atCell.back() + (x - limit) * evaluateModel(algorithm, model, static_cast<float>(limit));
         const auto k = static_cast<std::size_t>(
             std::clamp(std::floor((x + limit) / cellWidth), 0.0, static_cast<double>(atCell.size() - 2)));
         // Inside a cell where the model is smooth, one quadrature is enough.

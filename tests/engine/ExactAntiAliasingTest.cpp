@@ -19,17 +19,20 @@ struct Signal
     std::vector<float> samples;
 };
 
-// Sines of 50 Hz, 1 kHz and 5 kHz from -90 to +12 dBFS, white noise from -90
-// to -30 dBFS, and a DC offset with 16-bit dither (whose band, after the low
-// edge, sinks slowly through every level), at the module's rate.
+// Sines of 50 Hz, 1 kHz and 5 kHz from -90 to +12 dBFS and beyond the table's
+// ends (+21.6 dBFS peaks at 12.02), white noise from -90 to -30 dBFS, and a DC
+// offset with 16-bit dither (whose band, after the low edge, sinks slowly
+// through every level), at the module's rate.
 std::vector<Signal> makeSignals(double rate)
 {
     std::vector<Signal> signals;
     const double twoPi = 2.0 * juce::MathConstants<double>::pi;
     for (const double frequency : {50.0, 1000.0, 5000.0})
-        for (const int dB : {-90, -80, -70, -60, -50, -40, -30, -20, -10, 0, 10, 12})
+        for (const double dB :
+             {-90.0, -80.0, -70.0, -60.0, -50.0, -40.0, -30.0, -20.0, -10.0, 0.0, 10.0, 12.0, 21.6, 30.0})
         {
-            Signal s{std::to_string(static_cast<int>(frequency)) + " Hz at " + std::to_string(dB) + " dBFS",
+            Signal s{std::to_string(static_cast<int>(frequency)) + " Hz at " +
+                         juce::String(dB, 1).toStdString() + " dBFS",
                      {}};
             const double amplitude = std::pow(10.0, dB / 20.0);
             for (int n = 0; n < length; ++n)
