@@ -5,11 +5,15 @@
 #include "support/DamagedPictures.h"
 #include "support/TemporaryHome.h"
 #include "tools/host/HostedPlugin.h"
+#include "tools/host/ScreenAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,6 +23,15 @@
 using namespace grelvane::aaxhost;
 using namespace grelvane::aaxhost::test;
 using grelvane::test::litShare;
+
+namespace juce
+{
+// Rectangles in the tests' messages.
+inline void PrintTo(const Rectangle<int>& r, std::ostream* out)
+{
+    *out << r.toString();
+}
+} // namespace juce
 
 TEST(AaxWindow, TheEditorShowsInTheHostsWindowAndGoesWithIt)
 {
@@ -188,7 +201,8 @@ TEST(AaxWindow, TheHostIsToldTheEditorsSizeWhenItOpensAndWhenTheUserResizesIt)
 // window keeps the largest size the limits allow within the one given, with
 // the editor drawn whole at that size, so that it and the image it paints
 // through are never larger than 1920 x 1080; the host is asked for that size
-// once, and not again when it insists.
+// once, and not again when it insists, until it has chosen a size within the
+// limits of its own.
 TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
 {
     const auto module = loadModule();
@@ -232,7 +246,21 @@ TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "given " << c.width << " x " << c.height);
+
+        // A size of the host's own within the limits: the editor takes it and
+        // nothing is asked; it ends an earlier insisting.
         const auto asked = sizeRequests().size();
+        ASSERT_TRUE(window->forceSize(1120, 630));
+        ASSERT_TRUE(eventually(
+            [&]
+            {
+                AAX_ViewSize size{};
+                return window->editor().querySize(size) && size.horizontal == 1120.0f &&
+                       size.vertical == 630.0f;
+            },
+            5000));
+        ASSERT_TRUE(keepsSize({1120, 630})) << window->pluginWindowSize().toString();
+        ASSERT_EQ(sizeRequests().size(), asked);
 
         ASSERT_TRUE(window->forceSize(c.width, c.height));
         ASSERT_TRUE(keepsSize(c.kept)) << window->pluginWindowSize().toString();
@@ -259,5 +287,164 @@ TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(keepsSize(c.kept)) << window->pluginWindowSize().toString();
         EXPECT_EQ(sizeRequests().size(), asked + 1);
+    }
+}
+
+namespace
+{
+using Answer = std::function<juce::Rectangle<int>(juce::Rectangle<int>)>;
+
+// A host that keeps its window maximised: it answers each request of the
+// plug-in's window with a size of its own (answerFor the size asked), either
+// from inside the request (the window resized before the request returns) or
+// at the next turn of its event loop, and maximises the window again a few
+// turns later. The requests come on the plug-in's own thread.
+class InsistingHost
+{
+public:
+    InsistingHost(HostWindow& windowIn, juce::Rectangle<int> maximisedIn, Answer answerForIn, bool insideIn)
+        : window(windowIn)
+        , maximised(maximisedIn)
+        , answerFor(std::move(answerForIn))
+        , inside(insideIn)
+    {
+        window.editor().view()->onSetViewSize([this](const AAX_ViewSize& size) { asked(size); });
+    }
+    ~InsistingHost()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            closing = true;
+        }
+        answered.notify_all();
+        window.editor().view()->onSetViewSize({});
+    }
+
+    // Maximises the window and runs the host's loop for some turns; the
+    // sizes asked meanwhile.
+    std::vector<juce::Rectangle<int>> run(int turns)
+    {
+        window.forceSize(maximised.getWidth(), maximised.getHeight());
+        int maximiseAt = -1;
+        for (int turn = 0; turn < turns; ++turn)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            grelvane::host::dispatchPendingMessages();
+            std::vector<juce::Rectangle<int>> answering;
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                answering.assign(requests.begin() + static_cast<std::ptrdiff_t>(answeredCount),
+                                 requests.end());
+            }
+            for (const auto& size : answering)
+            {
+                const auto answer = answerFor(size);
+                grelvane::host::screen::resizeChild(window.nativeWindow(), answer.getWidth(),
+                                                    answer.getHeight());
+                maximiseAt = turn + 3;
+            }
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                answeredCount += answering.size();
+            }
+            answered.notify_all();
+            if (turn == maximiseAt)
+                window.forceSize(maximised.getWidth(), maximised.getHeight());
+        }
+        const std::lock_guard<std::mutex> hold(lock);
+        return requests;
+    }
+
+private:
+    void asked(const AAX_ViewSize& size)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        requests.emplace_back(juce::roundToInt(size.horizontal), juce::roundToInt(size.vertical));
+        const std::size_t count = requests.size();
+        if (inside) // bounded: a host that has stopped turning is no reason to hang
+            answered.wait_for(hold, std::chrono::seconds(5),
+                              [this, count] { return closing || answeredCount >= count; });
+    }
+
+    HostWindow& window;
+    const juce::Rectangle<int> maximised;
+    const Answer answerFor;
+    const bool inside;
+    std::mutex lock;
+    std::condition_variable answered;
+    std::vector<juce::Rectangle<int>> requests;
+    std::size_t answeredCount = 0;
+    bool closing = false;
+};
+} // namespace
+
+// A host that keeps its window maximised may answer the plug-in's request
+// with a size of its own (its rounding of the size asked, or a smaller one it
+// allows) and maximise the window again a few turns of its loop later, for as
+// long as it is asked. The plug-in asks once, whether the host answers from
+// inside the request or later, and asks nothing for a size the host itself
+// chose within the limits; past them again, it keeps the largest they allow.
+TEST(AaxWindow, AHostAnsweringWithASizeOfItsOwnAndMaximisingAgainIsAskedOnce)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+
+    const Answer pixelOver = [](juce::Rectangle<int> asked)
+    { return asked.withSize(asked.getWidth() + 1, asked.getHeight() + 1); };
+    const Answer pixelUnder = [](juce::Rectangle<int> asked)
+    { return asked.withSize(asked.getWidth() - 1, asked.getHeight() - 1); };
+    const Answer smaller = [](juce::Rectangle<int>) { return juce::Rectangle<int>(1600, 900); };
+    struct Case
+    {
+        const char* answer;
+        Answer answerFor;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"its rounding up, from inside the request", pixelOver, true},
+        {"its rounding down, from its event loop", pixelUnder, false},
+        {"1600 x 900, from its event loop", smaller, false},
+    };
+    const juce::Rectangle<int> largest{1920, 1080};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "answered with " << c.answer);
+        juce::String message;
+        const auto window = HostWindow::open(*instance, message);
+        ASSERT_NE(window, nullptr) << message;
+        ASSERT_TRUE(window->waitUntilShown(20000));
+        const auto keepsSize = [&](juce::Rectangle<int> kept)
+        {
+            return eventually(
+                [&]
+                {
+                    grelvane::host::dispatchPendingMessages();
+                    return window->pluginWindowSize() == kept;
+                },
+                5000);
+        };
+
+        // A size the host chooses within the limits: the editor takes it, the
+        // host is asked nothing.
+        const auto requestsBefore = instance->host().callsTo("ViewContainer");
+        ASSERT_TRUE(window->forceSize(1600, 900));
+        EXPECT_TRUE(eventually(
+            [&]
+            {
+                AAX_ViewSize size{};
+                return window->editor().querySize(size) && size.horizontal == 1600.0f &&
+                       size.vertical == 900.0f;
+            },
+            5000));
+        EXPECT_TRUE(keepsSize({1600, 900})) << window->pluginWindowSize().toString();
+        EXPECT_EQ(instance->host().callsTo("ViewContainer"), requestsBefore);
+
+        InsistingHost host(*window, {3840, 2160}, c.answerFor, c.inside);
+        const auto asked = host.run(30);
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.empty() ? juce::Rectangle<int>() : asked.front(), largest);
+        EXPECT_TRUE(keepsSize(largest)) << window->pluginWindowSize().toString();
     }
 }

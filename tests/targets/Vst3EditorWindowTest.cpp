@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -204,7 +205,8 @@ juce::Image captureWhenShown(const PluginView& view, juce::Rectangle<int> drawn)
 // given, so that the plug-in's window, and the image it paints through, is
 // never larger than 1920 x 1080, and asks the host for that size once: a
 // host that follows takes it; one that insists keeps its own window and is
-// not asked again until it has chosen an allowed size itself.
+// not asked again until it has chosen an allowed size itself, and then only
+// for a size it has not been asked about before.
 TEST_F(Vst3EditorWindow, AViewGivenASizePastItsLimitsKeepsTheLargestAllowedAndAsksOnce)
 {
     const auto plugin = loadPlugin();
@@ -288,11 +290,66 @@ TEST_F(Vst3EditorWindow, AViewGivenASizePastItsLimitsKeepsTheLargestAllowedAndAs
     EXPECT_EQ(view->getViewWindowSize(), juce::Rectangle<int>(1174, 661));
 
     // A size the host chose within the limits ends its insisting: past them
-    // again, it is asked again.
+    // again, it is asked again, though never twice for one size it gives.
     view->forceSize(1120, 630);
     view->forceSize(2400, 1350);
+    runMessageLoopFor(100);
+    EXPECT_EQ(asked().size(), 1u);
+    view->forceSize(2560, 1440);
     EXPECT_EQ(asked(), (std::vector<juce::Rectangle<int>>{largest, largest}));
     EXPECT_EQ(view->getViewWindowSize(), largest);
+}
+
+// A host that keeps its window maximised may answer the view's request with
+// a size of its own (its rounding of the size asked, or a smaller one it
+// allows) and then give the view its maximised size again, from inside the
+// request or later from its run loop. The view asks once, however long the
+// host goes on, and never from inside its own request; past the limits again,
+// it keeps the largest size they allow.
+TEST_F(Vst3EditorWindow, AHostAnsweringWithASizeOfItsOwnAndMaximisingAgainIsAskedOnce)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+
+    using Answer = std::function<juce::Rectangle<int>(juce::Rectangle<int>)>;
+    const Answer pixelOver = [](juce::Rectangle<int> asked)
+    { return asked.withSize(asked.getWidth() + 1, asked.getHeight() + 1); };
+    const Answer pixelUnder = [](juce::Rectangle<int> asked)
+    { return asked.withSize(asked.getWidth() - 1, asked.getHeight() - 1); };
+    const Answer smaller = [](juce::Rectangle<int>) { return juce::Rectangle<int>(1600, 900); };
+    struct Case
+    {
+        const char* answer;
+        Answer answerFor;
+        PluginView::SizeRequests when;
+    };
+    const Case cases[] = {
+        {"its rounding up, from inside the request", pixelOver, PluginView::SizeRequests::answeredInside},
+        {"1600 x 900, from inside the request", smaller, PluginView::SizeRequests::answeredInside},
+        {"its rounding down, from its run loop", pixelUnder, PluginView::SizeRequests::answeredLater},
+        {"1600 x 900, from its run loop", smaller, PluginView::SizeRequests::answeredLater},
+    };
+    const juce::Rectangle<int> largest{1920, 1080};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "answered with " << c.answer);
+        juce::String error;
+        const auto view = PluginView::open(*plugin, error);
+        ASSERT_NE(view, nullptr) << error;
+        const auto atOpen = static_cast<std::ptrdiff_t>(view->getSizeRequests().size());
+
+        view->answerSizeRequests(c.when, c.answerFor);
+        view->forceSize(3840, 2160);
+        runMessageLoopFor(300); // some twenty turns of the host's run loop
+
+        const auto all = view->getSizeRequests();
+        const std::vector<juce::Rectangle<int>> asked(all.begin() + atOpen, all.end());
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.empty() ? juce::Rectangle<int>() : asked.front(), largest);
+        EXPECT_EQ(view->getDeepestRequest(), 1);
+        EXPECT_TRUE(runMessageLoopUntil([&] { return view->getViewWindowSize() == largest; }, 2000))
+            << view->getViewWindowSize().toString();
+    }
 }
 
 // Many hosts hand every view the same run loop. With two windows open on one,
