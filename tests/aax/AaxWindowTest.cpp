@@ -1,8 +1,10 @@
 // GrelvaneAAX's editor in a real window of our AAX host on the X display (a
 // virtual one in the test runs).
 #include "AaxBundleSupport.h"
+#include "processor/KSGrelvaneAudioProcessor.h"
 #include "support/Captures.h"
 #include "support/DamagedPictures.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryHome.h"
 #include "tools/host/HostedPlugin.h"
 #include "tools/host/ScreenAccess.h"
@@ -22,7 +24,9 @@
 
 using namespace grelvane::aaxhost;
 using namespace grelvane::aaxhost::test;
+using grelvane::test::largestDifference;
 using grelvane::test::litShare;
+using grelvane::test::stillParts;
 
 namespace juce
 {
@@ -100,7 +104,8 @@ TEST(AaxWindow, AWindowReopenedBeforeTheFirstClosesShowsTheEditor)
 
 // Damaged pictures in the install, a FIFO among them: the editor opens all
 // the same, without waiting for a writer of the FIFO, and shows just what it
-// shows with those files missing, every other picture included.
+// shows with those files missing, every other picture included; an intact
+// install shows the knobs drawn from them.
 TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
 {
     const juce::File bundle{GRELVANE_AAX_BUNDLE};
@@ -113,10 +118,10 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
     fifo.emplace(resources.getChildFile("Filmstrips/Knob_1_q1.png"), 20000);
     ASSERT_TRUE(fifo->made());
 
-    const auto show = [&]
+    const auto show = [&](const juce::File& from)
     {
         std::string error;
-        const auto module = AaxModule::load(copy.getFullPathName().toStdString(), error);
+        const auto module = AaxModule::load(from.getFullPathName().toStdString(), error);
         EXPECT_NE(module, nullptr) << error;
         if (module == nullptr)
             return juce::Image();
@@ -138,15 +143,20 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
         return shown;
     };
 
-    const auto withDamaged = show();
+    const auto withDamaged = show(copy);
     EXPECT_FALSE(fifo->stopGuard()) << "the editor waited for a writer of the FIFO";
     ASSERT_GT(litShare(withDamaged), 0.5);
 
     fifo.reset();
     ASSERT_TRUE(grelvane::test::deleteUnreadableKnobPictures(resources));
-    const auto withMissing = show();
+    const auto withMissing = show(copy);
     ASSERT_GT(litShare(withMissing), 0.5);
     grelvane::test::expectSamePictureRows(withDamaged, withMissing);
+
+    // Where those knobs lie, the intact install shows them.
+    const auto intact = show(bundle);
+    ASSERT_GT(litShare(intact), 0.5);
+    grelvane::test::expectKnobsWherePicturesRemoved(intact, withMissing);
 
     folder.deleteRecursively();
 }
@@ -196,6 +206,68 @@ TEST(AaxWindow, TheHostIsToldTheEditorsSizeWhenItOpensAndWhenTheUserResizesIt)
                                        std::to_string(resized.getWidth()) + ")");
 }
 
+namespace
+{
+// What the host's window shows once the plug-in's window in it has the size
+// given and the faceplate drawn there stands still (the module screens'
+// curves scroll on their own).
+juce::Image captureWhenSettled(const HostWindow& window, juce::Rectangle<int> drawn)
+{
+    juce::Image shown, before;
+    eventually(
+        [&]
+        {
+            grelvane::host::dispatchPendingMessages();
+            before = shown;
+            shown = window.capture();
+            if (!shown.getBounds().contains(drawn) || before.getBounds() != shown.getBounds() ||
+                window.pluginWindowSize() != drawn.withZeroOrigin() || litShare(shown, drawn) <= 0.5)
+                return false;
+            for (const auto& part : stillParts(drawn))
+                if (largestDifference(before, shown, part) != 0)
+                    return false;
+            return true;
+        },
+        5000);
+    return shown;
+}
+
+// The faceplate the editor draws at rest, at the defaults and on the bundle's
+// pictures, at any size: editors of this process's own, drawn off screen.
+class Faceplates
+{
+public:
+    Faceplates()
+    {
+        processor.prepareToPlay(48000.0, 512);
+        processor.images.loadFromFolder(juce::File(bundle).getChildFile("Contents/Resources"));
+    }
+
+    juce::Image at(juce::Rectangle<int> size)
+    {
+        const std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        editor->setSize(size.getWidth(), size.getHeight());
+        grelvane::test::runMessageLoopFor(100); // its first refresh
+        return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    }
+
+    // Expects the window to show the faceplate laid out and drawn whole at
+    // the size its plug-in's window has, not the layout of an earlier size.
+    void expectShownBy(const HostWindow& window, juce::Rectangle<int> size)
+    {
+        const juce::Image shown = captureWhenSettled(window, size);
+        const juce::Image expected = at(size);
+        ASSERT_GT(litShare(expected), 0.5);
+        ASSERT_TRUE(shown.getBounds().contains(size));
+        for (const auto& part : stillParts(size))
+            EXPECT_LE(largestDifference(shown, expected, part), 2) << part.toString();
+    }
+
+private:
+    KSGrelvaneAudioProcessor processor;
+};
+} // namespace
+
 // A host may size the plug-in's window itself, past the editor's limits (a
 // maximised window on a large screen), without asking first. The plug-in's
 // window keeps the largest size the limits allow within the one given, with
@@ -234,6 +306,7 @@ TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
             10000);
     };
 
+    Faceplates faceplates;
     struct Case
     {
         int width, height; // given
@@ -261,6 +334,7 @@ TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
             5000));
         ASSERT_TRUE(keepsSize({1120, 630})) << window->pluginWindowSize().toString();
         ASSERT_EQ(sizeRequests().size(), asked);
+        faceplates.expectShownBy(*window, {1120, 630});
 
         ASSERT_TRUE(window->forceSize(c.width, c.height));
         ASSERT_TRUE(keepsSize(c.kept)) << window->pluginWindowSize().toString();
@@ -273,14 +347,8 @@ TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
         EXPECT_EQ(size.horizontal, static_cast<float>(c.kept.getWidth()));
         EXPECT_EQ(size.vertical, static_cast<float>(c.kept.getHeight()));
 
-        // The editor fills it: the faceplate lights most of it.
-        EXPECT_TRUE(eventually(
-            [&]
-            {
-                const juce::Image shown = window->capture();
-                return shown.getBounds().contains(c.kept) && litShare(shown, c.kept) > 0.5;
-            },
-            5000));
+        // The editor fills it, laid out and drawn whole at that size.
+        faceplates.expectShownBy(*window, c.kept);
 
         // The host insists: the window keeps its size, nothing more is asked.
         ASSERT_TRUE(window->forceSize(c.width, c.height));

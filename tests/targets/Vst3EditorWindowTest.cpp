@@ -35,6 +35,7 @@ using grelvane::test::largestDifference;
 using grelvane::test::litShare;
 using grelvane::test::runMessageLoopFor;
 using grelvane::test::runMessageLoopUntil;
+using grelvane::test::stillParts;
 
 namespace
 {
@@ -158,23 +159,6 @@ TEST_F(Vst3EditorWindow, OpensAtItsSizeAndHoldsHostResizesToItsLimits)
 
 namespace
 {
-// The parts of a faceplate drawn in an area that stand still while nothing
-// plays (the module screens' curves scroll): its left, middle and right, but
-// for the corner resizer's place in the bottom right.
-constexpr int cornerResizer = 20;
-std::vector<juce::Rectangle<int>> stillParts(juce::Rectangle<int> drawn)
-{
-    const auto scale = static_cast<float>(drawn.getWidth()) / 1920.0f;
-    std::vector<juce::Rectangle<int>> parts;
-    for (const auto& [left, right] : {std::pair{0.0f, 200.0f}, {700.0f, 1220.0f}, {1720.0f, 1920.0f}})
-        parts.push_back(juce::Rectangle<float>(left * scale, 0.0f, (right - left) * scale,
-                                               static_cast<float>(drawn.getHeight()))
-                            .toNearestInt()
-                            .getIntersection(drawn.withZeroOrigin().withTrimmedBottom(cornerResizer)) +
-                        drawn.getPosition());
-    return parts;
-}
-
 // What the view's window shows once the plug-in's window in it has the size
 // given and has drawn all of it there: a resize repaints in parts.
 juce::Image captureWhenShown(const PluginView& view, juce::Rectangle<int> drawn)
@@ -421,9 +405,10 @@ TEST_F(Vst3EditorWindow, OpensAgainWithoutReadingAnyPicture)
 
 // Damaged pictures in the install, a FIFO among them: the window opens all
 // the same, without waiting for a writer of the FIFO, and shows just what it
-// shows with those files missing, every other picture included. A host built
-// on the framework asks first whether there is an editor, which makes the
-// view and so reads the pictures.
+// shows with those files missing, every other picture included; an intact
+// install shows the knobs drawn from them. A host built on the framework asks
+// first whether there is an editor, which makes the view and so reads the
+// pictures.
 TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
 {
     const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
@@ -436,9 +421,9 @@ TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
     fifo.emplace(resources.getChildFile("Filmstrips/Knob_1_q1.png"), 20000);
     ASSERT_TRUE(fifo->made());
 
-    const auto show = [&]
+    const auto show = [&](const juce::File& from)
     {
-        const auto plugin = loadPlugin(copy);
+        const auto plugin = loadPlugin(from);
         if (plugin == nullptr)
             return juce::Image();
         EXPECT_TRUE(plugin->getInstance().hasEditor());
@@ -446,15 +431,20 @@ TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
         return window != nullptr ? captureWhenDrawn(*window) : juce::Image();
     };
 
-    const auto withDamaged = show();
+    const auto withDamaged = show(copy);
     EXPECT_FALSE(fifo->stopGuard()) << "the window waited for a writer of the FIFO";
     ASSERT_TRUE(showsThePictures(withDamaged));
 
     fifo.reset();
     ASSERT_TRUE(grelvane::test::deleteUnreadableKnobPictures(resources));
-    const auto withMissing = show();
+    const auto withMissing = show(copy);
     ASSERT_TRUE(showsThePictures(withMissing));
     grelvane::test::expectSamePictureRows(withDamaged, withMissing);
+
+    // Where those knobs lie, the intact install shows them.
+    const auto intact = show(bundle);
+    ASSERT_TRUE(showsThePictures(intact));
+    grelvane::test::expectKnobsWherePicturesRemoved(intact, withMissing);
 
     folder.deleteRecursively();
 }
