@@ -108,10 +108,10 @@ TEST(AaxWindow, AWindowReopenedBeforeTheFirstClosesShowsTheEditor)
 // install shows the knobs drawn from them.
 TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
 {
-    const juce::File bundle{GRELVANE_AAX_BUNDLE};
+    const juce::File installed{GRELVANE_AAX_BUNDLE};
     const auto folder = grelvane::test::makeTemporaryFolder("grelvane-aax-copy-");
-    const auto copy = folder.getChildFile(bundle.getFileName());
-    ASSERT_TRUE(bundle.copyDirectoryTo(copy));
+    const auto copy = folder.getChildFile(installed.getFileName());
+    ASSERT_TRUE(installed.copyDirectoryTo(copy));
     const auto resources = copy.getChildFile("Contents/Resources");
     ASSERT_TRUE(grelvane::test::damageKnobPictures(resources));
     std::optional<grelvane::test::PictureFifo> fifo;
@@ -154,7 +154,7 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
     grelvane::test::expectSamePictureRows(withDamaged, withMissing);
 
     // Where those knobs lie, the intact install shows them.
-    const auto intact = show(bundle);
+    const auto intact = show(installed);
     ASSERT_GT(litShare(intact), 0.5);
     grelvane::test::expectKnobsWherePicturesRemoved(intact, withMissing);
 
