@@ -477,6 +477,8 @@ TEST_F(Vst3EditorWindow, ClosingWhileLearningEndsIt)
         },
         5000))
         << "the options menu did not show";
+    // A menu takes no click in the first quarter second after it opens.
+    runMessageLoopFor(300);
     ASSERT_TRUE(clickOnScreen(*item));
 
     // The learn veil dims the window.
