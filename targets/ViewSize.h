@@ -68,9 +68,10 @@ Choice choose(Size given, Check&& check)
 //   within the limits of its own (not its answer, nor within rounding of the
 //   size asked), and then only for a size past the limits it has not asked
 //   about before.
-// - A request is sent apart from the size that called for it (the format sends
-//   it from its event loop, never from inside the host's call) and never from
-//   inside another: a size given meanwhile replaces or cancels it.
+// - A request may be sent apart from the size that called for it (the VST3
+//   view sends it from its message loop, never from inside the host's call
+//   that gave the size), never from inside another: a size given meanwhile
+//   replaces or cancels it.
 class Requests
 {
 public:
