@@ -9,7 +9,9 @@
 # handed that run loop closes (many hosts hand every view the same one: the
 # other windows freeze), and takes any size a host gives, however far past the
 # editor's limits (a window, and an image it paints through, of the host's
-# size). framework-vst3-view.patch mends the two. Its X11 windows read their
+# size). framework-vst3-view.patch mends the two; the size the view keeps and
+# when it asks the host for it follow our own rule (targets/ViewSize.h), which
+# the AAX window keeps too. Its X11 windows read their
 # events only when the display connection turns readable, but any request made
 # elsewhere (a check its repaints make every frame) reads arrived events into
 # Xlib's queue, where nothing announces them: a window the host resized could

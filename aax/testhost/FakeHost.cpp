@@ -437,7 +437,19 @@ AAX_ResultCode FakeViewContainer::SetViewSize(AAX_ViewSize* size)
 {
     if (size == nullptr)
         return record(4, Shown{"null"});
-    return record(4, Shown{mHost.describe(size->vertical) + " x " + mHost.describe(size->horizontal)});
+    const AAX_ResultCode result =
+        record(4, Shown{mHost.describe(size->vertical) + " x " + mHost.describe(size->horizontal)});
+    // Held through the action, so that one taken away is over once onSetViewSize returns.
+    const std::lock_guard<std::mutex> hold(actionLock);
+    if (sizeAction)
+        sizeAction(*size);
+    return result;
+}
+
+void FakeViewContainer::onSetViewSize(std::function<void(const AAX_ViewSize&)> action)
+{
+    const std::lock_guard<std::mutex> hold(actionLock);
+    sizeAction = std::move(action);
 }
 
 FakePageTable::FakePageTable(FakeHost& host)

@@ -236,6 +236,10 @@ public:
     AAX_ResultCode GetModifiers(uint32_t* modifiers) override { return record(3, Out{modifiers}); }
     // The size is logged as "vertical x horizontal".
     AAX_ResultCode SetViewSize(AAX_ViewSize* size) override;
+    // What the host does inside SetViewSize with the size asked, on the
+    // plug-in's thread, before it answers (nothing by default). Replacing it
+    // waits for a call under way.
+    void onSetViewSize(std::function<void(const AAX_ViewSize&)> action);
     AAX_ResultCode HandleParameterMouseDown(const char* id, uint32_t modifiers) override
     {
         return record(5, id, modifiers);
@@ -253,6 +257,10 @@ public:
     AAX_ResultCode Operation10() override { return record(10); }
     AAX_ResultCode Operation11() override { return record(11); }
     AAX_ResultCode Operation12() override { return record(12); }
+
+private:
+    std::mutex actionLock;
+    std::function<void(const AAX_ViewSize&)> sizeAction;
 };
 
 class FakePageTable final : public FakeInterface<AAX_IACFPageTable_V2>

@@ -1,9 +1,8 @@
 #include "targets/aax/EditorComponent.h"
 
 #include "aax/host/AAX_VViewContainer.h"
+#include "targets/ViewSize.h"
 #include "targets/aax/ProcessorComponent.h"
-
-#include <algorithm>
 
 namespace grelvane::aax
 {
@@ -32,17 +31,17 @@ AAX_ViewSize toHostSize(int width, int height)
     return {static_cast<float>(height) * scale, static_cast<float>(width) * scale};
 }
 
-// The size within the editor's limits nearest to one asked for, as a host's
-// size check answers: each side within its range and, with a fixed ratio, the
-// side that breaks it fitted to the other.
-juce::Rectangle<int> constrainedSize(const juce::ComponentBoundsConstrainer& limits, int width, int height)
+// What the editor's limits make of a size, as a host's size check answers:
+// each side within its range and, with a fixed ratio, the side that breaks it
+// fitted to the other.
+view::Size constrainedSize(const juce::ComponentBoundsConstrainer& limits, view::Size size)
 {
     const auto minW = static_cast<double>(limits.getMinimumWidth());
     const auto maxW = static_cast<double>(limits.getMaximumWidth());
     const auto minH = static_cast<double>(limits.getMinimumHeight());
     const auto maxH = static_cast<double>(limits.getMaximumHeight());
-    double w = juce::jlimit(minW, maxW, static_cast<double>(width));
-    double h = juce::jlimit(minH, maxH, static_cast<double>(height));
+    double w = juce::jlimit(minW, maxW, static_cast<double>(size.width));
+    double h = juce::jlimit(minH, maxH, static_cast<double>(size.height));
 
     if (const double ratio = limits.getFixedAspectRatio(); ratio > 0.0)
     {
@@ -68,28 +67,14 @@ juce::Rectangle<int> constrainedSize(const juce::ComponentBoundsConstrainer& lim
     return {juce::roundToInt(w), juce::roundToInt(h)};
 }
 
-// The size the editor takes for a window size the host gives it. Past its
-// limits (larger than its largest, or of another shape) the window, and the
-// image it is painted through, would be as large as the host's: the editor
-// keeps the largest size its limits allow within the given one. Given less
-// than the smallest on a side, it takes what is given, though never more than
-// the largest. A pixel off the shape is the rounding of its ratio.
-juce::Rectangle<int> sizeWithinLimits(juce::AudioProcessorEditor& editor, int width, int height)
+// What the editor keeps of a window size the host gives it, and whether to ask
+// the host for that size in its place, by the rule of both formats.
+view::Choice chooseSize(juce::AudioProcessorEditor& editor, view::Size given)
 {
     const auto* limits = editor.isResizable() ? editor.getConstrainer() : nullptr;
     if (limits == nullptr)
-        return {width, height};
-
-    const auto allowed = constrainedSize(*limits, width, height);
-    if (allowed.getWidth() <= width && allowed.getHeight() <= height)
-    {
-        if (width - allowed.getWidth() <= 1 && height - allowed.getHeight() <= 1)
-            return {width, height};
-        return allowed;
-    }
-
-    const auto largest = constrainedSize(*limits, 1 << 20, 1 << 20);
-    return {std::min(width, largest.getWidth()), std::min(height, largest.getHeight())};
+        return {given, false};
+    return view::choose(given, [limits](view::Size size) { return constrainedSize(*limits, size); });
 }
 } // namespace
 
@@ -168,25 +153,36 @@ public:
     }
 
     // The host gave the window a size of its own (on this platform by sizing
-    // the window itself): the editor takes the size it allows there, which
-    // childBoundsChanged asks of the host when it changes, so a host that
-    // insists on a size past the limits is asked once. The window keeps the
-    // editor's size whatever the host gives it.
+    // the window itself): the editor takes the size its limits allow there,
+    // and the window keeps the editor's size whatever the host gives it. In
+    // place of a size past the limits the host is asked for the editor's, by
+    // the rule both formats keep (at most once for each size it gives, never
+    // for its answer); a size it chose within them is not asked back.
     void resized() override
     {
         if (editor == nullptr || getLocalBounds() == editor->getBounds())
             return;
 
-        const auto taken = sizeWithinLimits(*editor, getWidth(), getHeight());
-        if (taken != editor->getLocalBounds())
-            editor->setSize(taken.getWidth(), taken.getHeight());
+        const view::Size given{getWidth(), getHeight()};
+        const auto choice = chooseSize(*editor, given);
+        if (choice.taken != view::Size{editor->getWidth(), editor->getHeight()})
+        {
+            const juce::ScopedValueSetter<bool> fromHost(takingHostSize, true);
+            editor->setSize(choice.taken.width, choice.taken.height);
+        }
         if (getLocalBounds() != editor->getBounds())
             takeEditorSize();
+        lastValidSize = getBounds();
+
+        sizeRequests.sizeGiven(given, choice);
+        sizeRequests.send([this](view::Size size) { askHostFor(size.width, size.height); });
     }
 
+    // The editor changed its own size (the user dragged its corner): the host
+    // is asked for it, and the editor goes back when the host refuses.
     void childBoundsChanged(juce::Component*) override
     {
-        if (editor == nullptr)
+        if (editor == nullptr || takingHostSize)
             return;
         if (resizeHostWindow())
         {
@@ -260,17 +256,24 @@ private:
     {
         if (editor == nullptr)
             return false;
-        AAX_VViewContainer* view = owner.ViewContainer();
-        if (view == nullptr)
+        return askHostFor(editor->getWidth(), editor->getHeight());
+    }
+
+    bool askHostFor(int width, int height)
+    {
+        AAX_VViewContainer* container = owner.ViewContainer();
+        if (container == nullptr)
             return true;
-        AAX_ViewSize size = toHostSize(editor->getWidth(), editor->getHeight());
-        return view->SetViewSize(&size) == AAX_SUCCESS;
+        AAX_ViewSize size = toHostSize(width, height);
+        return container->SetViewSize(&size) == AAX_SUCCESS;
     }
 
     EditorComponent& owner;
     ProcessorComponent& processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Rectangle<int> lastValidSize;
+    view::Requests sizeRequests;
+    bool takingHostSize = false;
 };
 
 IACFUnknown* EditorComponent::create()

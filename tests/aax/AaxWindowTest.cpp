@@ -1,16 +1,22 @@
 // GrelvaneAAX's editor in a real window of our AAX host on the X display (a
 // virtual one in the test runs).
 #include "AaxBundleSupport.h"
+#include "processor/KSGrelvaneAudioProcessor.h"
 #include "support/Captures.h"
 #include "support/DamagedPictures.h"
 #include "support/LinkedBundle.h"
+#include "support/MessageLoop.h"
 #include "support/TemporaryHome.h"
 #include "tools/host/HostedPlugin.h"
+#include "tools/host/ScreenAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,7 +25,18 @@
 
 using namespace grelvane::aaxhost;
 using namespace grelvane::aaxhost::test;
+using grelvane::test::largestDifference;
 using grelvane::test::litShare;
+using grelvane::test::stillParts;
+
+namespace juce
+{
+// Rectangles in the tests' messages.
+inline void PrintTo(const Rectangle<int>& r, std::ostream* out)
+{
+    *out << r.toString();
+}
+} // namespace juce
 
 TEST(AaxWindow, TheEditorShowsInTheHostsWindowAndGoesWithIt)
 {
@@ -88,23 +105,24 @@ TEST(AaxWindow, AWindowReopenedBeforeTheFirstClosesShowsTheEditor)
 
 // Damaged pictures in the install, a FIFO among them: the editor opens all
 // the same, without waiting for a writer of the FIFO, and shows just what it
-// shows with those files missing, every other picture included.
+// shows with those files missing, every other picture included; an intact
+// install shows the knobs drawn from them.
 TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
 {
-    const juce::File bundle{GRELVANE_AAX_BUNDLE};
+    const juce::File installed{GRELVANE_AAX_BUNDLE};
     const auto folder = grelvane::test::makeTemporaryFolder("grelvane-aax-copy-");
-    const auto copy = folder.getChildFile(bundle.getFileName());
-    ASSERT_TRUE(bundle.copyDirectoryTo(copy));
+    const auto copy = folder.getChildFile(installed.getFileName());
+    ASSERT_TRUE(installed.copyDirectoryTo(copy));
     const auto resources = copy.getChildFile("Contents/Resources");
     ASSERT_TRUE(grelvane::test::damageKnobPictures(resources));
     std::optional<grelvane::test::PictureFifo> fifo;
     fifo.emplace(resources.getChildFile("Filmstrips/Knob_1_q1.png"), 20000);
     ASSERT_TRUE(fifo->made());
 
-    const auto show = [&]
+    const auto show = [&](const juce::File& from)
     {
         std::string error;
-        const auto module = AaxModule::load(copy.getFullPathName().toStdString(), error);
+        const auto module = AaxModule::load(from.getFullPathName().toStdString(), error);
         EXPECT_NE(module, nullptr) << error;
         if (module == nullptr)
             return juce::Image();
@@ -126,15 +144,20 @@ TEST(AaxWindow, OpensWithDamagedPicturesAsWithoutThem)
         return shown;
     };
 
-    const auto withDamaged = show();
+    const auto withDamaged = show(copy);
     EXPECT_FALSE(fifo->stopGuard()) << "the editor waited for a writer of the FIFO";
     ASSERT_GT(litShare(withDamaged), 0.5);
 
     fifo.reset();
     ASSERT_TRUE(grelvane::test::deleteUnreadableKnobPictures(resources));
-    const auto withMissing = show();
+    const auto withMissing = show(copy);
     ASSERT_GT(litShare(withMissing), 0.5);
     grelvane::test::expectSamePictureRows(withDamaged, withMissing);
+
+    // Where those knobs lie, the intact install shows them.
+    const auto intact = show(installed);
+    ASSERT_GT(litShare(intact), 0.5);
+    grelvane::test::expectKnobsWherePicturesRemoved(intact, withMissing);
 
     folder.deleteRecursively();
 }
@@ -222,12 +245,75 @@ TEST(AaxWindow, TheHostIsToldTheEditorsSizeWhenItOpensAndWhenTheUserResizesIt)
                                        std::to_string(resized.getWidth()) + ")");
 }
 
+namespace
+{
+// What the host's window shows once the plug-in's window in it has the size
+// given and the faceplate drawn there stands still (the module screens'
+// curves scroll on their own).
+juce::Image captureWhenSettled(const HostWindow& window, juce::Rectangle<int> drawn)
+{
+    juce::Image shown, before;
+    eventually(
+        [&]
+        {
+            grelvane::host::dispatchPendingMessages();
+            before = shown;
+            shown = window.capture();
+            if (!shown.getBounds().contains(drawn) || before.getBounds() != shown.getBounds() ||
+                window.pluginWindowSize() != drawn.withZeroOrigin() || litShare(shown, drawn) <= 0.5)
+                return false;
+            for (const auto& part : stillParts(drawn))
+                if (largestDifference(before, shown, part) != 0)
+                    return false;
+            return true;
+        },
+        5000);
+    return shown;
+}
+
+// The faceplate the editor draws at rest, at the defaults and on the bundle's
+// pictures, at any size: editors of this process's own, drawn off screen.
+class Faceplates
+{
+public:
+    Faceplates()
+    {
+        processor.prepareToPlay(48000.0, 512);
+        processor.images.loadFromFolder(juce::File(bundle).getChildFile("Contents/Resources"));
+    }
+
+    juce::Image at(juce::Rectangle<int> size)
+    {
+        const std::unique_ptr<juce::AudioProcessorEditor> editor(processor.createEditor());
+        editor->setSize(size.getWidth(), size.getHeight());
+        grelvane::test::runMessageLoopFor(100); // its first refresh
+        return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    }
+
+    // Expects the window to show the faceplate laid out and drawn whole at
+    // the size its plug-in's window has, not the layout of an earlier size.
+    void expectShownBy(const HostWindow& window, juce::Rectangle<int> size)
+    {
+        const juce::Image shown = captureWhenSettled(window, size);
+        const juce::Image expected = at(size);
+        ASSERT_GT(litShare(expected), 0.5);
+        ASSERT_TRUE(shown.getBounds().contains(size));
+        for (const auto& part : stillParts(size))
+            EXPECT_LE(largestDifference(shown, expected, part), 2) << part.toString();
+    }
+
+private:
+    KSGrelvaneAudioProcessor processor;
+};
+} // namespace
+
 // A host may size the plug-in's window itself, past the editor's limits (a
 // maximised window on a large screen), without asking first. The plug-in's
 // window keeps the largest size the limits allow within the one given, with
 // the editor drawn whole at that size, so that it and the image it paints
 // through are never larger than 1920 x 1080; the host is asked for that size
-// once, and not again when it insists.
+// once, and not again when it insists, until it has chosen a size within the
+// limits of its own.
 TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
 {
     const auto module = loadModule();
@@ -259,6 +345,7 @@ TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
             10000);
     };
 
+    Faceplates faceplates;
     struct Case
     {
         int width, height; // given
@@ -271,7 +358,22 @@ TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "given " << c.width << " x " << c.height);
+
+        // A size of the host's own within the limits: the editor takes it and
+        // nothing is asked; it ends an earlier insisting.
         const auto asked = sizeRequests().size();
+        ASSERT_TRUE(window->forceSize(1120, 630));
+        ASSERT_TRUE(eventually(
+            [&]
+            {
+                AAX_ViewSize size{};
+                return window->editor().querySize(size) && size.horizontal == 1120.0f &&
+                       size.vertical == 630.0f;
+            },
+            5000));
+        ASSERT_TRUE(keepsSize({1120, 630})) << window->pluginWindowSize().toString();
+        ASSERT_EQ(sizeRequests().size(), asked);
+        faceplates.expectShownBy(*window, {1120, 630});
 
         ASSERT_TRUE(window->forceSize(c.width, c.height));
         ASSERT_TRUE(keepsSize(c.kept)) << window->pluginWindowSize().toString();
@@ -284,19 +386,172 @@ TEST(AaxWindow, AWindowSizedPastTheLimitsKeepsTheLargestAllowedAndAsksOnce)
         EXPECT_EQ(size.horizontal, static_cast<float>(c.kept.getWidth()));
         EXPECT_EQ(size.vertical, static_cast<float>(c.kept.getHeight()));
 
-        // The editor fills it: the faceplate lights most of it.
-        EXPECT_TRUE(eventually(
-            [&]
-            {
-                const juce::Image shown = window->capture();
-                return shown.getBounds().contains(c.kept) && litShare(shown, c.kept) > 0.5;
-            },
-            5000));
+        // The editor fills it, laid out and drawn whole at that size.
+        faceplates.expectShownBy(*window, c.kept);
 
         // The host insists: the window keeps its size, nothing more is asked.
         ASSERT_TRUE(window->forceSize(c.width, c.height));
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(keepsSize(c.kept)) << window->pluginWindowSize().toString();
         EXPECT_EQ(sizeRequests().size(), asked + 1);
+    }
+}
+
+namespace
+{
+using Answer = std::function<juce::Rectangle<int>(juce::Rectangle<int>)>;
+
+// A host that keeps its window maximised: it answers each request of the
+// plug-in's window with a size of its own (answerFor the size asked), either
+// from inside the request (the window resized before the request returns) or
+// at the next turn of its event loop, and maximises the window again a few
+// turns later. The requests come on the plug-in's own thread.
+class InsistingHost
+{
+public:
+    InsistingHost(HostWindow& windowIn, juce::Rectangle<int> maximisedIn, Answer answerForIn, bool insideIn)
+        : window(windowIn)
+        , maximised(maximisedIn)
+        , answerFor(std::move(answerForIn))
+        , inside(insideIn)
+    {
+        window.editor().view()->onSetViewSize([this](const AAX_ViewSize& size) { asked(size); });
+    }
+    ~InsistingHost()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            closing = true;
+        }
+        answered.notify_all();
+        window.editor().view()->onSetViewSize({});
+    }
+
+    // Maximises the window and runs the host's loop for some turns; the
+    // sizes asked meanwhile.
+    std::vector<juce::Rectangle<int>> run(int turns)
+    {
+        window.forceSize(maximised.getWidth(), maximised.getHeight());
+        int maximiseAt = -1;
+        for (int turn = 0; turn < turns; ++turn)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            grelvane::host::dispatchPendingMessages();
+            std::vector<juce::Rectangle<int>> answering;
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                answering.assign(requests.begin() + static_cast<std::ptrdiff_t>(answeredCount),
+                                 requests.end());
+            }
+            for (const auto& size : answering)
+            {
+                const auto answer = answerFor(size);
+                grelvane::host::screen::resizeChild(window.nativeWindow(), answer.getWidth(),
+                                                    answer.getHeight());
+                maximiseAt = turn + 3;
+            }
+            {
+                const std::lock_guard<std::mutex> hold(lock);
+                answeredCount += answering.size();
+            }
+            answered.notify_all();
+            if (turn == maximiseAt)
+                window.forceSize(maximised.getWidth(), maximised.getHeight());
+        }
+        const std::lock_guard<std::mutex> hold(lock);
+        return requests;
+    }
+
+private:
+    void asked(const AAX_ViewSize& size)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        requests.emplace_back(juce::roundToInt(size.horizontal), juce::roundToInt(size.vertical));
+        const std::size_t count = requests.size();
+        if (inside) // bounded: a host that has stopped turning is no reason to hang
+            answered.wait_for(hold, std::chrono::seconds(5),
+                              [this, count] { return closing || answeredCount >= count; });
+    }
+
+    HostWindow& window;
+    const juce::Rectangle<int> maximised;
+    const Answer answerFor;
+    const bool inside;
+    std::mutex lock;
+    std::condition_variable answered;
+    std::vector<juce::Rectangle<int>> requests;
+    std::size_t answeredCount = 0;
+    bool closing = false;
+};
+} // namespace
+
+// A host that keeps its window maximised may answer the plug-in's request
+// with a size of its own (its rounding of the size asked, or a smaller one it
+// allows) and maximise the window again a few turns of its loop later, for as
+// long as it is asked. The plug-in asks once, whether the host answers from
+// inside the request or later, and asks nothing for a size the host itself
+// chose within the limits; past them again, it keeps the largest they allow.
+TEST(AaxWindow, AHostAnsweringWithASizeOfItsOwnAndMaximisingAgainIsAskedOnce)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+
+    const Answer pixelOver = [](juce::Rectangle<int> asked)
+    { return asked.withSize(asked.getWidth() + 1, asked.getHeight() + 1); };
+    const Answer pixelUnder = [](juce::Rectangle<int> asked)
+    { return asked.withSize(asked.getWidth() - 1, asked.getHeight() - 1); };
+    const Answer smaller = [](juce::Rectangle<int>) { return juce::Rectangle<int>(1600, 900); };
+    struct Case
+    {
+        const char* answer;
+        Answer answerFor;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"its rounding up, from inside the request", pixelOver, true},
+        {"its rounding down, from its event loop", pixelUnder, false},
+        {"1600 x 900, from its event loop", smaller, false},
+    };
+    const juce::Rectangle<int> largest{1920, 1080};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "answered with " << c.answer);
+        juce::String message;
+        const auto window = HostWindow::open(*instance, message);
+        ASSERT_NE(window, nullptr) << message;
+        ASSERT_TRUE(window->waitUntilShown(20000));
+        const auto keepsSize = [&](juce::Rectangle<int> kept)
+        {
+            return eventually(
+                [&]
+                {
+                    grelvane::host::dispatchPendingMessages();
+                    return window->pluginWindowSize() == kept;
+                },
+                5000);
+        };
+
+        // A size the host chooses within the limits: the editor takes it, the
+        // host is asked nothing.
+        const auto requestsBefore = instance->host().callsTo("ViewContainer");
+        ASSERT_TRUE(window->forceSize(1600, 900));
+        EXPECT_TRUE(eventually(
+            [&]
+            {
+                AAX_ViewSize size{};
+                return window->editor().querySize(size) && size.horizontal == 1600.0f &&
+                       size.vertical == 900.0f;
+            },
+            5000));
+        EXPECT_TRUE(keepsSize({1600, 900})) << window->pluginWindowSize().toString();
+        EXPECT_EQ(instance->host().callsTo("ViewContainer"), requestsBefore);
+
+        InsistingHost host(*window, {3840, 2160}, c.answerFor, c.inside);
+        const auto asked = host.run(30);
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.empty() ? juce::Rectangle<int>() : asked.front(), largest);
+        EXPECT_TRUE(keepsSize(largest)) << window->pluginWindowSize().toString();
     }
 }

@@ -30,10 +30,24 @@ int largestDifference(const juce::Image& a, const juce::Image& b, juce::Rectangl
         {
             const auto p = a.getPixelAt(x, y);
             const auto q = b.getPixelAt(x, y);
-            largest = std::max({largest, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
-                                std::abs(p.getBlue() - q.getBlue())});
+            largest = std::max({largest, std::abs(p.getRed() - q.getRed()),
+                                std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
         }
     return largest;
+}
+
+std::vector<juce::Rectangle<int>> stillParts(juce::Rectangle<int> drawn)
+{
+    constexpr int cornerResizer = 20;
+    const auto scale = static_cast<float>(drawn.getWidth()) / 1920.0f;
+    std::vector<juce::Rectangle<int>> parts;
+    for (const auto& [left, right] : {std::pair{0.0f, 200.0f}, {700.0f, 1220.0f}, {1720.0f, 1920.0f}})
+        parts.push_back(juce::Rectangle<float>(left * scale, 0.0f, (right - left) * scale,
+                                               static_cast<float>(drawn.getHeight()))
+                            .toNearestInt()
+                            .getIntersection(drawn.withZeroOrigin().withTrimmedBottom(cornerResizer)) +
+                        drawn.getPosition());
+    return parts;
 }
 
 void expectSamePictureRows(const juce::Image& a, const juce::Image& b)

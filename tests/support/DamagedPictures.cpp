@@ -1,10 +1,16 @@
 #include "support/DamagedPictures.h"
 
+#include "editor/DesignLayout.h"
+#include "support/Captures.h"
+
+#include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <zlib.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -369,12 +375,36 @@ bool damageKnobPictures(const juce::File& resources)
                        { return damagePicture(filmstrips.getChildFile(picture.name), picture.damage); });
 }
 
+void expectKnobsWherePicturesRemoved(const juce::Image& intact, const juce::Image& withoutThem)
+{
+    ASSERT_EQ(intact.getBounds(), withoutThem.getBounds());
+    const float scale = static_cast<float>(intact.getWidth()) / design::width;
+    for (const auto& picture : damagedKnobPictures)
+    {
+        if (picture.damage == PictureDamage::wrongSize)
+            continue;
+        const juce::String name(picture.name);
+        const auto strip = name.upToLastOccurrenceOf("_q", false, false);
+        std::optional<design::Rect> place;
+        for (std::size_t k = 0; k < std::size(design::knobFileNames); ++k)
+            if (strip == design::knobFileNames[k])
+                place = design::knobRects[k];
+        for (std::size_t j = 0; j < std::size(design::specialKnobFileNames); ++j)
+            if (strip == design::specialKnobFileNames[j])
+                place = design::specialKnobRects[j];
+        ASSERT_TRUE(place.has_value()) << name;
+        const auto area = juce::Rectangle<float>(place->x, place->y, place->w, place->h)
+                              .transformedBy(juce::AffineTransform::scale(scale))
+                              .toNearestInt();
+        EXPECT_GT(largestDifference(intact, withoutThem, area), 64) << "no knob drawn from " << name;
+    }
+}
+
 bool deleteUnreadableKnobPictures(const juce::File& resources)
 {
     const auto filmstrips = resources.getChildFile("Filmstrips");
     return std::all_of(std::begin(damagedKnobPictures), std::end(damagedKnobPictures),
-                       [&](const DamagedKnobPicture& picture)
-                       {
+                       [&](const DamagedKnobPicture& picture) {
                            return picture.damage == PictureDamage::wrongSize ||
                                   filmstrips.getChildFile(picture.name).deleteFile();
                        });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -37,6 +38,11 @@ bool damageKnobPictures(const juce::File& resources);
 // Deletes the knob quarters damagePicture left unreadable (all but the one of
 // the wrong size), so that a window can be seen without them.
 bool deleteUnreadableKnobPictures(const juce::File& resources);
+
+// Expects a capture of the plug-in's window from an intact install to show
+// the knobs whose quarters deleteUnreadableKnobPictures removes, where one of
+// the window without those quarters shows none: their places differ.
+void expectKnobsWherePicturesRemoved(const juce::Image& intact, const juce::Image& withoutThem);
 
 // A FIFO in place of a picture file. A reader that opens it as a file would
 // wait in open() for a writer for ever: once the patience given is over, a

@@ -22,6 +22,7 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -40,6 +41,7 @@ using grelvane::test::largestDifference;
 using grelvane::test::litShare;
 using grelvane::test::runMessageLoopFor;
 using grelvane::test::runMessageLoopUntil;
+using grelvane::test::stillParts;
 
 namespace
 {
@@ -163,23 +165,6 @@ TEST_F(Vst3EditorWindow, OpensAtItsSizeAndHoldsHostResizesToItsLimits)
 
 namespace
 {
-// The parts of a faceplate drawn in an area that stand still while nothing
-// plays (the module screens' curves scroll): its left, middle and right, but
-// for the corner resizer's place in the bottom right.
-constexpr int cornerResizer = 20;
-std::vector<juce::Rectangle<int>> stillParts(juce::Rectangle<int> drawn)
-{
-    const auto scale = static_cast<float>(drawn.getWidth()) / 1920.0f;
-    std::vector<juce::Rectangle<int>> parts;
-    for (const auto& [left, right] : {std::pair{0.0f, 200.0f}, {700.0f, 1220.0f}, {1720.0f, 1920.0f}})
-        parts.push_back(juce::Rectangle<float>(left * scale, 0.0f, (right - left) * scale,
-                                               static_cast<float>(drawn.getHeight()))
-                            .toNearestInt()
-                            .getIntersection(drawn.withZeroOrigin().withTrimmedBottom(cornerResizer)) +
-                        drawn.getPosition());
-    return parts;
-}
-
 // What the view's window shows once the plug-in's window in it has the size
 // given and has drawn all of it there: a resize repaints in parts.
 juce::Image captureWhenShown(const PluginView& view, juce::Rectangle<int> drawn)
@@ -211,7 +196,8 @@ juce::Image captureWhenShown(const PluginView& view, juce::Rectangle<int> drawn)
 // given, so that the plug-in's window, and the image it paints through, is
 // never larger than 1920 x 1080, and asks the host for that size once: a
 // host that follows takes it; one that insists keeps its own window and is
-// not asked again until it has chosen an allowed size itself.
+// not asked again until it has chosen an allowed size itself, and then only
+// for a size it has not been asked about before.
 TEST_F(Vst3EditorWindow, AViewGivenASizePastItsLimitsKeepsTheLargestAllowedAndAsksOnce)
 {
     const auto plugin = loadPlugin();
@@ -296,11 +282,66 @@ TEST_F(Vst3EditorWindow, AViewGivenASizePastItsLimitsKeepsTheLargestAllowedAndAs
     EXPECT_EQ(view->getViewWindowSize(), juce::Rectangle<int>(1174, 661));
 
     // A size the host chose within the limits ends its insisting: past them
-    // again, it is asked again.
+    // again, it is asked again, though never twice for one size it gives.
     view->forceSize(1120, 630);
     view->forceSize(2400, 1350);
+    runMessageLoopFor(100);
+    EXPECT_EQ(asked().size(), 1u);
+    view->forceSize(2560, 1440);
     EXPECT_EQ(asked(), (std::vector<juce::Rectangle<int>>{largest, largest}));
     EXPECT_EQ(view->getViewWindowSize(), largest);
+}
+
+// A host that keeps its window maximised may answer the view's request with
+// a size of its own (its rounding of the size asked, or a smaller one it
+// allows) and then give the view its maximised size again, from inside the
+// request or later from its run loop. The view asks once, however long the
+// host goes on, and never from inside its own request; past the limits again,
+// it keeps the largest size they allow.
+TEST_F(Vst3EditorWindow, AHostAnsweringWithASizeOfItsOwnAndMaximisingAgainIsAskedOnce)
+{
+    const auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+
+    using Answer = std::function<juce::Rectangle<int>(juce::Rectangle<int>)>;
+    const Answer pixelOver = [](juce::Rectangle<int> asked)
+    { return asked.withSize(asked.getWidth() + 1, asked.getHeight() + 1); };
+    const Answer pixelUnder = [](juce::Rectangle<int> asked)
+    { return asked.withSize(asked.getWidth() - 1, asked.getHeight() - 1); };
+    const Answer smaller = [](juce::Rectangle<int>) { return juce::Rectangle<int>(1600, 900); };
+    struct Case
+    {
+        const char* answer;
+        Answer answerFor;
+        PluginView::SizeRequests when;
+    };
+    const Case cases[] = {
+        {"its rounding up, from inside the request", pixelOver, PluginView::SizeRequests::answeredInside},
+        {"1600 x 900, from inside the request", smaller, PluginView::SizeRequests::answeredInside},
+        {"its rounding down, from its run loop", pixelUnder, PluginView::SizeRequests::answeredLater},
+        {"1600 x 900, from its run loop", smaller, PluginView::SizeRequests::answeredLater},
+    };
+    const juce::Rectangle<int> largest{1920, 1080};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "answered with " << c.answer);
+        juce::String error;
+        const auto view = PluginView::open(*plugin, error);
+        ASSERT_NE(view, nullptr) << error;
+        const auto atOpen = static_cast<std::ptrdiff_t>(view->getSizeRequests().size());
+
+        view->answerSizeRequests(c.when, c.answerFor);
+        view->forceSize(3840, 2160);
+        runMessageLoopFor(300); // some twenty turns of the host's run loop
+
+        const auto all = view->getSizeRequests();
+        const std::vector<juce::Rectangle<int>> asked(all.begin() + atOpen, all.end());
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.empty() ? juce::Rectangle<int>() : asked.front(), largest);
+        EXPECT_EQ(view->getDeepestRequest(), 1);
+        EXPECT_TRUE(runMessageLoopUntil([&] { return view->getViewWindowSize() == largest; }, 2000))
+            << view->getViewWindowSize().toString();
+    }
 }
 
 // Many hosts hand every view the same run loop. With two windows open on one,
@@ -460,9 +501,10 @@ TEST_F(Vst3EditorWindow, FindsThePicturesWhenTheBinaryIsALink)
 
 // Damaged pictures in the install, a FIFO among them: the window opens all
 // the same, without waiting for a writer of the FIFO, and shows just what it
-// shows with those files missing, every other picture included. A host built
-// on the framework asks first whether there is an editor, which makes the
-// view and so reads the pictures.
+// shows with those files missing, every other picture included; an intact
+// install shows the knobs drawn from them. A host built on the framework asks
+// first whether there is an editor, which makes the view and so reads the
+// pictures.
 TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
 {
     const auto folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
@@ -475,9 +517,9 @@ TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
     fifo.emplace(resources.getChildFile("Filmstrips/Knob_1_q1.png"), 20000);
     ASSERT_TRUE(fifo->made());
 
-    const auto show = [&]
+    const auto show = [&](const juce::File& from)
     {
-        const auto plugin = loadPlugin(copy);
+        const auto plugin = loadPlugin(from);
         if (plugin == nullptr)
             return juce::Image();
         EXPECT_TRUE(plugin->getInstance().hasEditor());
@@ -485,15 +527,20 @@ TEST_F(Vst3EditorWindow, OpensWithDamagedPicturesAsWithoutThem)
         return window != nullptr ? captureWhenDrawn(*window) : juce::Image();
     };
 
-    const auto withDamaged = show();
+    const auto withDamaged = show(copy);
     EXPECT_FALSE(fifo->stopGuard()) << "the window waited for a writer of the FIFO";
     ASSERT_TRUE(showsThePictures(withDamaged));
 
     fifo.reset();
     ASSERT_TRUE(grelvane::test::deleteUnreadableKnobPictures(resources));
-    const auto withMissing = show();
+    const auto withMissing = show(copy);
     ASSERT_TRUE(showsThePictures(withMissing));
     grelvane::test::expectSamePictureRows(withDamaged, withMissing);
+
+    // Where those knobs lie, the intact install shows them.
+    const auto intact = show(bundle);
+    ASSERT_TRUE(showsThePictures(intact));
+    grelvane::test::expectKnobsWherePicturesRemoved(intact, withMissing);
 
     folder.deleteRecursively();
 }
@@ -526,6 +573,8 @@ TEST_F(Vst3EditorWindow, ClosingWhileLearningEndsIt)
         },
         5000))
         << "the options menu did not show";
+    // A menu takes no click in the first quarter second after it opens.
+    runMessageLoopFor(300);
     ASSERT_TRUE(clickOnScreen(*item));
 
     // The learn veil dims the window.

@@ -10,7 +10,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE("-Wnon-virtual-dtor", "-Wshadow")
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <algorithm>
+#include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace grelvane::host
@@ -190,7 +192,7 @@ std::shared_ptr<HostRunLoop> makeHostRunLoop()
 
 // Our top-level window with the view attached to it, and the view's frame:
 // the view asks it for new sizes and for the run loop.
-class PluginView::Window final : public juce::Component, public IPlugFrame
+class PluginView::Window final : public juce::Component, public IPlugFrame, private juce::Timer
 {
 public:
     Window(std::unique_ptr<OwnController> controllerToUse, IPlugView& viewToShow,
@@ -212,6 +214,7 @@ public:
 
     ~Window() override
     {
+        stopTimer();
         if (attached)
             view.removed();
         view.setFrame(nullptr);
@@ -233,23 +236,44 @@ public:
         ViewRect size{0, 0, width, height};
         view.onSize(&size);
     }
+    void giveViewSize(juce::Rectangle<int> size) { giveViewSize(size.getWidth(), size.getHeight()); }
+    void giveOwnSize() { giveViewSize(getWidth(), getHeight()); }
 
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
 
     // The view asks for a size of its own: the window takes it and confirms
-    // it, or keeps its own and gives the view that again.
+    // it, or keeps its own and gives the view that again, at once or later,
+    // with or without a size of its own before.
     tresult PLUGIN_API resizeView(IPlugView* asking, ViewRect* size) override
     {
         if (asking != &view || size == nullptr)
             return kInvalidArgument;
-        requests.emplace_back(size->getWidth(), size->getHeight());
-        if (answer == SizeRequests::ignored)
+        const juce::Rectangle<int> asked{size->getWidth(), size->getHeight()};
+        requests.push_back(asked);
+        const juce::ScopedValueSetter<int> nested(depth, depth + 1);
+        deepest = std::max(deepest, depth);
+        if (depth > deepestAnswered)
             return kResultFalse;
-        if (answer == SizeRequests::refused)
+
+        switch (answer)
         {
-            ViewRect own{0, 0, getWidth(), getHeight()};
-            view.onSize(&own);
-            return kResultFalse;
+            case SizeRequests::ignored:
+                return kResultFalse;
+            case SizeRequests::refused:
+                giveOwnSize();
+                return kResultFalse;
+            case SizeRequests::answeredInside:
+                giveViewSize(answerFor(asked));
+                giveOwnSize();
+                return kResultTrue;
+            case SizeRequests::answeredLater:
+                toGive.push_back(answerFor(asked));
+                toGive.push_back(std::nullopt);
+                if (!isTimerRunning())
+                    startTimer(runLoopTurnMs);
+                return kResultTrue;
+            case SizeRequests::followed:
+                break;
         }
         setSize(size->getWidth(), size->getHeight());
         view.onSize(size);
@@ -257,7 +281,10 @@ public:
     }
 
     SizeRequests answer = SizeRequests::followed;
+    std::function<juce::Rectangle<int>(juce::Rectangle<int>)> answerFor = [](juce::Rectangle<int> asked)
+    { return asked; };
     std::vector<juce::Rectangle<int>> requests;
+    int deepest = 0;
 
     tresult PLUGIN_API queryInterface(const TUID queried, void** object) override
     {
@@ -283,11 +310,32 @@ public:
     }
 
 private:
+    // One size given at each turn of the run loop; none is the window's own.
+    void timerCallback() override
+    {
+        if (toGive.empty())
+        {
+            stopTimer();
+            return;
+        }
+        const auto next = toGive.front();
+        toGive.pop_front();
+        if (next.has_value())
+            giveViewSize(*next);
+        else
+            giveOwnSize();
+    }
+
+    static constexpr int deepestAnswered = 8;
+    static constexpr int runLoopTurnMs = 16;
+
     std::shared_ptr<HostRunLoop> runLoop;
     std::unique_ptr<OwnController> controller;
     IPlugView& view;
     bool attached = false;
     uint32 references = 1;
+    int depth = 0;
+    std::deque<std::optional<juce::Rectangle<int>>> toGive;
 };
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
@@ -365,9 +413,17 @@ void PluginView::giveViewSize(int width, int height)
     window->giveViewSize(width, height);
 }
 
-void PluginView::answerSizeRequests(SizeRequests answer)
+void PluginView::answerSizeRequests(SizeRequests answer,
+                                    std::function<juce::Rectangle<int>(juce::Rectangle<int>)> answerFor)
 {
     window->answer = answer;
+    if (answerFor)
+        window->answerFor = std::move(answerFor);
+}
+
+int PluginView::getDeepestRequest() const
+{
+    return window->deepest;
 }
 
 std::vector<juce::Rectangle<int>> PluginView::getSizeRequests() const

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,11 +75,25 @@ public:
         refused,  // it keeps its size, as a maximised window does, gives that
                   // to the view again at once and answers no
         ignored,  // it answers no and does nothing
+        // It keeps its size, as a maximised window does, yet answers yes: it
+        // gives the view a size of its own for the one asked (answerFor: its
+        // rounding of it, or another it allows) and then its own size again,
+        // either from inside the request or later, one size at each turn of
+        // its run loop.
+        answeredInside,
+        answeredLater,
     };
-    void answerSizeRequests(SizeRequests answer);
+    void answerSizeRequests(SizeRequests answer,
+                            std::function<juce::Rectangle<int>(juce::Rectangle<int> asked)> answerFor = {});
 
     // The sizes the view asked for, in order.
     std::vector<juce::Rectangle<int>> getSizeRequests() const;
+
+    // The most requests the view had under way at once, each asked from
+    // inside the one before (0 before any). The window answers none deeper
+    // than eight, so that a view that asks without end is noticed, not
+    // followed until the stack runs out.
+    int getDeepestRequest() const;
 
     // The size of the plug-in's own window inside ours as the screen has it;
     // empty when it has none.
