@@ -26,7 +26,13 @@
 # is a plain number that the processor sets on whichever thread its latency
 # changes (the host's, preparing it; the message thread, after a switch made
 # elsewhere) while the host reads it on its own:
-# framework-processor-latency.patch makes it atomic.
+# framework-processor-latency.patch makes it atomic. Where the system has no
+# file dialog, the framework's own dialog window asks its questions in alert
+# windows of their own, which do not tell whose they are;
+# framework-dialog-questions.patch lets an alert window name the component it
+# belongs to and gives the dialog's last question (why a new folder could not
+# be made) the dialog as its own, so that a dialog that goes can close its own
+# questions and no other window's.
 #
 # The patches are applied at configure time to a copy of the modules they
 # touch inside the build tree; the installed files stay untouched and only our
@@ -41,7 +47,8 @@ set(GRELVANE_FRAMEWORK_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-view.patch"
     "${CMAKE_CURRENT_LIST_DIR}/framework-x11-events.patch"
     "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-restart.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/framework-processor-latency.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/framework-processor-latency.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/framework-dialog-questions.patch")
 set(GRELVANE_FRAMEWORK_MODULES "${CMAKE_BINARY_DIR}/framework/modules")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GRELVANE_FRAMEWORK_PATCHES})
 
