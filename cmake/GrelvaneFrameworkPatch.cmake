@@ -22,7 +22,17 @@
 # host that holds a lock there which its restartComponent takes too waits for
 # itself for ever. framework-vst3-restart.patch sends that notice from the
 # message loop instead, once the load has returned (the values themselves are
-# in place before setComponentState returns, as before).
+# in place before setComponentState returns, as before). A processor's latency
+# is a plain number that the processor sets on whichever thread its latency
+# changes (the host's, preparing it; the message thread, after a switch made
+# elsewhere) while the host reads it on its own:
+# framework-processor-latency.patch makes it atomic. Where the system has no
+# file dialog, the framework's own dialog window asks its questions in alert
+# windows of their own, which do not tell whose they are;
+# framework-dialog-questions.patch lets an alert window name the component it
+# belongs to and gives the dialog's last question (why a new folder could not
+# be made) the dialog as its own, so that a dialog that goes can close its own
+# questions and no other window's.
 #
 # The patches are applied at configure time to a copy of the modules they
 # touch inside the build tree; the installed files stay untouched and only our
@@ -36,7 +46,9 @@ set(GRELVANE_FRAMEWORK_PATCHES
     "${CMAKE_CURRENT_LIST_DIR}/framework-png-loader.patch"
     "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-view.patch"
     "${CMAKE_CURRENT_LIST_DIR}/framework-x11-events.patch"
-    "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-restart.patch")
+    "${CMAKE_CURRENT_LIST_DIR}/framework-vst3-restart.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/framework-processor-latency.patch"
+    "${CMAKE_CURRENT_LIST_DIR}/framework-dialog-questions.patch")
 set(GRELVANE_FRAMEWORK_MODULES "${CMAKE_BINARY_DIR}/framework/modules")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${GRELVANE_FRAMEWORK_PATCHES})
 

@@ -47,25 +47,23 @@ private:
     // The framework's dialog window asks its questions (whether to overwrite a
     // file, a new folder's name, why that failed) in modal windows of their
     // own and leaves them open when it goes: a question would outlive the
-    // plug-in's window, and even the plug-in. Each opened while the dialog was
-    // in front, so they are the modal windows in front of it. The framework
-    // deletes such a window once it is dismissed; deleted here at once, before
-    // anything of the plug-in can go, it ends unanswered, and its answer would
-    // have gone to the dialog window anyway, which goes next: nothing is chosen.
+    // plug-in's window, and even the plug-in. Each names the dialog window as
+    // its own; other windows' questions (another instance's, or anything else
+    // of the framework's in the process) may lie in front of it too and stay
+    // as they are. The framework deletes a question once it is dismissed;
+    // deleted here at once, before anything of the plug-in can go, it ends
+    // unanswered, and its answer would have gone to the dialog window anyway,
+    // which goes next: nothing is chosen.
     void closeQuestions()
     {
-        if (window == nullptr || !window->isCurrentlyModal(false))
+        if (window == nullptr)
             return;
 
         std::vector<juce::Component::SafePointer<juce::AlertWindow>> questions;
-        for (int i = 0;; ++i)
-        {
-            auto* modal = juce::Component::getCurrentlyModalComponent(i);
-            if (modal == nullptr || modal == window)
-                break;
-            if (auto* question = dynamic_cast<juce::AlertWindow*>(modal))
+        for (int i = 0; auto* modal = juce::Component::getCurrentlyModalComponent(i); ++i)
+            if (auto* question = dynamic_cast<juce::AlertWindow*>(modal);
+                question != nullptr && question->getAssociatedComponent() == window.getComponent())
                 questions.emplace_back(question);
-        }
 
         for (auto& question : questions)
             question.deleteAndZero();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -43,32 +42,6 @@ std::uint64_t pixelLimit(const grelvane::design::Rect& place, int frames = 1)
 }
 
 constexpr int framesPerQuarter = 32;
-
-// The largest place a strip of that base name is drawn at, as a knob, a
-// slider or the shadow of either.
-grelvane::design::Rect largestPlaceOf(const juce::String& baseName)
-{
-    using namespace grelvane::design;
-    Rect largest{0, 0, 0, 0};
-    const auto consider = [&](const char* name, const Rect& place)
-    {
-        if (baseName == name && place.w * place.h > largest.w * largest.h)
-            largest = place;
-    };
-    for (std::size_t k = 0; k < std::size(knobFileNames); ++k)
-    {
-        consider(knobFileNames[k], knobRects[k]);
-        consider(knobFileNames[k], knobShadowRects[k]);
-    }
-    for (std::size_t j = 0; j < std::size(specialKnobFileNames); ++j)
-        consider(specialKnobFileNames[j], specialKnobRects[j]);
-    for (std::size_t m = 0; m < std::size(sliderFileNames); ++m)
-    {
-        consider(sliderFileNames[m], sliderRects[m]);
-        consider(sliderFileNames[m], sliderShadowRects[m]);
-    }
-    return largest;
-}
 
 // Runs job(i) for every i below count, in increasing order of i, on the
 // calling thread and on up to threads - 1 helpers; returns once every job has
@@ -246,13 +219,6 @@ unsigned pictureDecodeThreads()
     if (cores == 0)
         cores = std::thread::hardware_concurrency();
     return std::clamp(cores, 1u, maxPictureDecodeThreads);
-}
-
-void loadFilmstripQuarters(const juce::File& folder, const juce::String& baseName, Filmstrip& strip)
-{
-    std::vector<Request> requests;
-    addQuarters(folder, baseName, largestPlaceOf(baseName), strip, requests);
-    SharedImages::get().load(requests);
 }
 } // namespace grelvane
 

@@ -54,7 +54,4 @@ namespace grelvane
 // one per core the process may run on, at most maxPictureDecodeThreads.
 inline constexpr unsigned maxPictureDecodeThreads = 8;
 unsigned pictureDecodeThreads();
-
-// Fills a strip from folder/<baseName>_q1.png .. _q4.png, replacing what it held.
-void loadFilmstripQuarters(const juce::File& folder, const juce::String& baseName, Filmstrip& strip);
 } // namespace grelvane

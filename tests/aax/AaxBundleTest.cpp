@@ -1037,3 +1037,52 @@ TEST(AaxBundle, ALaterLifeStartsWithTheBypassOffAndProcesses)
     EXPECT_FALSE(compare(input, viaLaterLife).identical()) << "processed, not bypassed";
     EXPECT_TRUE(compare(viaFresh, viaLaterLife).identical());
 }
+
+// A host that builds an instance's processing context anew for a layout the
+// processor refuses (it takes the same channels out as in, mono or stereo)
+// gets silence from then on, not the old layout's processing; a good layout
+// again processes as before.
+TEST(AaxBundle, ALayoutRefusedAfterAGoodOneGivesSilenceUntilAGoodOneAgain)
+{
+    const auto module = loadModule();
+    ASSERT_NE(module, nullptr);
+    const auto instance = makeInstance(*module);
+    ASSERT_NE(instance, nullptr);
+    const auto input = sweep(48000.0, 0.1, 2);
+    const auto processed = [&]
+    {
+        auto audio = input;
+        render(*instance, audio, 256);
+        return audio;
+    };
+    const auto live = processed();
+    ASSERT_FALSE(compare(input, live).identical());
+    ASSERT_GT(grelvane::host::peakOf(live), 0.1f);
+
+    aaxtest::FakeController& controller = instance->host().controller();
+    struct Case
+    {
+        const char* what;
+        int32_t input, output;
+    };
+    const Case refused[] = {
+        {"mono in, stereo out", AAX_ChannelLayoutMono, AAX_ChannelLayoutStereo},
+        {"stereo in, mono out", AAX_ChannelLayoutStereo, AAX_ChannelLayoutMono},
+        {"no input, stereo out", AAX_ChannelLayoutNone, AAX_ChannelLayoutStereo},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        controller.inputLayout = c.input;
+        controller.outputLayout = c.output;
+        instance->resetPrivateData();
+        const auto silent = processed();
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(silent.findMinMax(channel, 0, silent.getNumSamples()), juce::Range<float>())
+                << "silence, not a peak of " << grelvane::host::peakOf(silent);
+
+        controller.inputLayout = controller.outputLayout = AAX_ChannelLayoutStereo;
+        instance->resetPrivateData();
+        EXPECT_TRUE(compare(live, processed()).identical()) << "a good layout processes again";
+    }
+}

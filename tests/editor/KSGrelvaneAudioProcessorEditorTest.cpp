@@ -15,8 +15,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace grelvane;
 using namespace grelvane::test;
@@ -734,6 +737,147 @@ TEST(Editor, FramesAndLabelsFollowTheParameters)
     EXPECT_EQ(frames.sliderHighFrames[3], 127);
     EXPECT_EQ(e.getBandLabel(3, 0).getText(), "632 Hz");
     EXPECT_EQ(e.getBandLabel(3, 1).getText(), "20.00 kHz");
+}
+
+namespace
+{
+// The pixels of an area in which two pictures differ by more than a step of
+// rounding in some channel (a picture painted through an image in between
+// may round an edge's colour a step apart).
+int differingPixels(const juce::Image& a, const juce::Image& b, Rect area)
+{
+    const juce::Image::BitmapData first(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second(b, juce::Image::BitmapData::readOnly);
+    area = area.getIntersection(a.getBounds()).getIntersection(b.getBounds());
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = first.getPixelColour(x, y);
+            const auto q = second.getPixelColour(x, y);
+            const int largest =
+                std::max({std::abs(p.getAlpha() - q.getAlpha()), std::abs(p.getRed() - q.getRed()),
+                          std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
+            differing += largest > 1 ? 1 : 0;
+        }
+    return differing;
+}
+} // namespace
+
+// What the screen shows after each road by which the window refreshes:
+// controls on the left and on the right of the window moved in the window
+// (as a drag does), band edges moved by the host on the message thread (the
+// notifications, handled before the next tick), knobs moved by the host on
+// another thread (taken up by the tick), and the output glow, which spans both
+// sides (the tick). A window paints again only what was repainted, so the
+// window is buffered to an image that keeps everything else as it was painted
+// before, as a screen does; what it shows after each road must be the window
+// painted anew.
+TEST(Editor, EveryRefreshShowsWhatMovedOnBothSidesOfTheWindow)
+{
+    const auto folder = makeTemporaryFolder("grelvane-refresh");
+    writePictureSet(folder);
+
+    EditorWindow w;
+    w.reopenWithPicturesFrom(folder);
+    auto& e = *w;
+    auto& p = w.processor;
+    e.stopTimer(); // ticks are driven by hand here
+
+    juce::Component desktopWindow;
+    desktopWindow.setSize(e.getWidth(), e.getHeight());
+    desktopWindow.addAndMakeVisible(e);
+    desktopWindow.addToDesktop(0);
+    desktopWindow.setVisible(true);
+
+    const auto& r = e.getRenderer();
+    const auto area = [](const juce::Rectangle<float>& rect) { return rect.getSmallestIntegerContainer(); };
+    // A control's picture and its shadow, which follows the same frame.
+    const auto knobArea = [&](int k)
+    {
+        const auto i = static_cast<std::size_t>(k);
+        return area(r.knobRects[i]).getUnion(area(r.knobShadowRects[i]));
+    };
+    const auto bandArea = [&](int m)
+    {
+        const auto i = static_cast<std::size_t>(m);
+        return area(r.sliderRects[i]).getUnion(area(r.sliderShadowRects[i]));
+    };
+    const int middle = e.getWidth() / 2;
+    const auto glow = area(r.glowRect);
+    ASSERT_EQ(e.getLayoutEntry(5).paramID, "m2out");
+    ASSERT_EQ(e.getLayoutEntry(16).paramID, "m6mix");
+
+    struct Road
+    {
+        const char* what;
+        std::function<void()> move;
+        std::vector<std::pair<const char*, Rect>> areas; // as many on the left as on the right, left first
+    };
+    const Road roads[] = {
+        {"knobs dragged in the window",
+         [&]
+         {
+             for (const auto& [knob, proportion] : {std::pair{5, 0.95}, std::pair{16, 0.25}})
+                 e.getKnob(knob).setValue(e.getKnob(knob).proportionOfLengthToValue(proportion),
+                                          juce::sendNotificationSync);
+         },
+         {{"m2out", knobArea(5)}, {"m6mix", knobArea(16)}}},
+        {"band edges set by the host on the message thread",
+         [&]
+         {
+             setPlain(p, "m2lo", 2000.0f);
+             setPlain(p, "m5hi", 1000.0f);
+             runMessageLoopFor(50);
+         },
+         {{"m2lo", bandArea(1)}, {"m5hi", bandArea(4)}}},
+        {"knobs set by the host on another thread, at the next tick",
+         [&]
+         {
+             setPlainOnAnotherThread(p, "m1drive", 24.0f);
+             setPlainOnAnotherThread(p, "lowCut", 1000.0f);
+             setPlainOnAnotherThread(p, "m4drive", 24.0f);
+             setPlainOnAnotherThread(p, "highCut", 2000.0f);
+             e.timerCallback();
+         },
+         {{"m1drive", knobArea(0)},
+          {"lowCut", area(r.specialKnobRects[0])},
+          {"m4drive", knobArea(9)},
+          {"highCut", area(r.specialKnobRects[2])}}},
+        {"the glow at the next tick",
+         [&]
+         {
+             p.meters.peakHold = 1.0f;
+             e.timerCallback();
+         },
+         {{"glow, left", glow.withRight(middle)}, {"glow, right", glow.withLeft(middle)}}},
+    };
+
+    for (const auto& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        e.setBufferedToImage(true);
+        runMessageLoopFor(20);
+        const auto before = render(desktopWindow); // everything painted once
+
+        road.move();
+        const auto shown = render(desktopWindow);
+        e.setBufferedToImage(false);
+        const auto painted = render(desktopWindow); // the whole window painted anew
+
+        for (std::size_t i = 0; i < road.areas.size(); ++i)
+        {
+            const auto& [name, where] = road.areas[i];
+            SCOPED_TRACE(name);
+            ASSERT_EQ(where.getCentreX() < middle, i < road.areas.size() / 2) << "on its side";
+            EXPECT_GT(differingPixels(before, painted, where), 0) << "the move changes the picture";
+            EXPECT_EQ(differingPixels(shown, painted, where), 0) << "the screen shows the move";
+        }
+        EXPECT_EQ(differingPixels(shown, painted, e.getLocalBounds()), 0);
+    }
+
+    desktopWindow.removeChildComponent(&e);
+    folder.deleteRecursively();
 }
 
 TEST(Editor, NamesTheParameterUnderAPoint)

@@ -800,17 +800,60 @@ int countOnDesktop()
     return count;
 }
 
+// Windows of a type on the desktop, shown or not.
+template <typename Type>
+std::vector<Type*> allOnDesktop()
+{
+    std::vector<Type*> found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = dynamic_cast<Type*>(desktop.getComponent(i)))
+            found.push_back(window);
+    return found;
+}
+
+// Waits for a window of a type that was not on the desktop before; null when
+// none comes.
+template <typename Type>
+Type* waitForNewWindow(const std::vector<Type*>& before)
+{
+    Type* found = nullptr;
+    runMessageLoopUntil(
+        [&]
+        {
+            for (auto* window : allOnDesktop<Type>())
+                if (window->isVisible() && std::find(before.begin(), before.end(), window) == before.end())
+                    found = window;
+            return found != nullptr;
+        });
+    return found;
+}
+
+juce::TextButton* findButton(juce::Component& window, const juce::String& text)
+{
+    return findChild<juce::TextButton>(window,
+                                       [&text](juce::TextButton& b) { return b.getButtonText() == text; });
+}
+
 // The framework's dialog asks in windows of its own: whether to overwrite the
-// file chosen, and a new folder's name. Closing the bar while one asks takes
-// the question along with the dialog, at once, and nothing is written.
+// file chosen, a new folder's name, and why that folder could not be made.
+// Closing the bar while one asks takes the question along with the dialog, at
+// once, and nothing is written.
 TEST_F(TaskbarTest, ClosingTheBarClosesTheQuestionItsSystemDialogAsks)
 {
     if (!haveDisplay())
         GTEST_SKIP() << "no display";
 
-    for (const juce::String button : {"Save", "New Folder"})
+    struct Case
     {
-        SCOPED_TRACE(button);
+        const char* button;
+        // The new folder's name given, that of the existing file: the
+        // folder cannot be made, and the dialog says so.
+        bool nameTaken;
+    };
+    for (const auto& c : {Case{"Save", false}, Case{"New Folder", false}, Case{"New Folder", true}})
+    {
+        SCOPED_TRACE(juce::String(c.button) + (c.nameTaken ? ", name taken" : ""));
         bar = makeBar();
         bar->setFileDialogFactory(grelvane::makeSystemFileDialog);
         const auto existing = folder.getChildFile("Existing.grv");
@@ -825,13 +868,30 @@ TEST_F(TaskbarTest, ClosingTheBarClosesTheQuestionItsSystemDialogAsks)
         ASSERT_TRUE(runMessageLoopUntil(
             [&] { return (window = findOnDesktop<juce::FileChooserDialogBox>()) != nullptr; }));
         auto* browser = findChild<juce::FileBrowserComponent>(*window, [](auto&) { return true; });
-        auto* pressed = findChild<juce::TextButton>(*window, [&button](juce::TextButton& b)
-                                                    { return b.getButtonText() == button; });
+        auto* pressed = findButton(*window, c.button);
         ASSERT_NE(browser, nullptr);
         ASSERT_NE(pressed, nullptr);
         browser->setFileName(existing.getFileName());
         pressed->triggerClick();
-        ASSERT_TRUE(runMessageLoopUntil([] { return findOnDesktop<juce::AlertWindow>() != nullptr; }));
+        auto* question = waitForNewWindow<juce::AlertWindow>({});
+        ASSERT_NE(question, nullptr);
+
+        if (c.nameTaken)
+        {
+            auto* name = question->getTextEditor("Folder Name");
+            auto* create = findButton(*question, "Create Folder");
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(create, nullptr);
+            name->setText(existing.getFileName());
+            create->triggerClick();
+            ASSERT_TRUE(runMessageLoopUntil(
+                [&]
+                {
+                    auto* shown = findOnDesktop<juce::AlertWindow>();
+                    return shown != nullptr && shown->getTextEditor("Folder Name") == nullptr;
+                }))
+                << "the dialog says why";
+        }
 
         bar.reset();
         EXPECT_EQ(countOnDesktop<juce::AlertWindow>(), 0) << "the question outlived its dialog";
@@ -842,5 +902,105 @@ TEST_F(TaskbarTest, ClosingTheBarClosesTheQuestionItsSystemDialogAsks)
         EXPECT_EQ(folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories), 1);
         EXPECT_EQ(allPlainValues(processor), before);
     }
+}
+
+// Several windows of the plug-in in one process (instances of it), and
+// whatever else in the process asks in a window of the framework's: a dialog
+// that goes takes along only the questions it asked itself. Every other
+// question stays open, unanswered, and answers as before once it is answered.
+TEST_F(TaskbarTest, ClosingTheBarLeavesTheQuestionsOfOtherWindowsOpenAndUnanswered)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    const auto existing = folder.getChildFile("Existing.grv");
+    bar->getPresetManager().saveToFile(existing);
+    const auto kept = existing.loadFileAsString();
+    bar->setFileDialogFactory(grelvane::makeSystemFileDialog);
+
+    KSGrelvaneAudioProcessor otherProcessor;
+    changeEveryParameter(otherProcessor);
+    auto otherBar = std::make_unique<TaskbarComponent>(otherProcessor, otherProcessor.parameters);
+    otherBar->setFileDialogFactory(grelvane::makeSystemFileDialog);
+
+    // Each bar's Save dialog, with the existing file's name given and Save
+    // pressed: it asks whether to overwrite the file.
+    struct Asked
+    {
+        juce::Component::SafePointer<juce::Component> dialog;
+        juce::Component::SafePointer<juce::AlertWindow> question;
+    };
+    const auto askToOverwrite = [&](TaskbarComponent& which)
+    {
+        Asked asked;
+        which.getSaveButton().triggerClick();
+        auto* window = waitForNewWindow(allOnDesktop<juce::FileChooserDialogBox>());
+        if (window == nullptr)
+            return asked;
+        auto* browser = findChild<juce::FileBrowserComponent>(*window, [](auto&) { return true; });
+        auto* save = findButton(*window, "Save");
+        if (browser == nullptr || save == nullptr)
+            return asked;
+        asked.dialog = window;
+        browser->setFileName(existing.getFullPathName());
+        const auto before = allOnDesktop<juce::AlertWindow>();
+        save->triggerClick();
+        asked.question = waitForNewWindow(before);
+        return asked;
+    };
+
+    // This bar asks first, then the other's, then something else in the
+    // process: the later questions lie in front of this bar's dialog.
+    const auto mine = askToOverwrite(*bar);
+    ASSERT_NE(mine.question, nullptr);
+    const auto others = askToOverwrite(*otherBar);
+    ASSERT_NE(others.question, nullptr);
+    std::optional<int> answer;
+    const auto alertsBefore = allOnDesktop<juce::AlertWindow>();
+    juce::AlertWindow::showAsync(juce::MessageBoxOptions()
+                                     .withIconType(juce::MessageBoxIconType::QuestionIcon)
+                                     .withTitle("Another question")
+                                     .withMessage("Asked elsewhere in the process.")
+                                     .withButton("Yes")
+                                     .withButton("No"),
+                                 [&answer](int result) { answer = result; });
+    const juce::Component::SafePointer<juce::AlertWindow> elsewhere = waitForNewWindow(alertsBefore);
+    ASSERT_NE(elsewhere, nullptr);
+
+    bar.reset();
+    EXPECT_EQ(mine.question, nullptr) << "its own question goes with it";
+    EXPECT_EQ(mine.dialog, nullptr);
+    runMessageLoopFor(50);
+    using Window = juce::Component::SafePointer<juce::Component>;
+    for (const auto& [what, window] : {std::pair{"the other window's question", Window(others.question)},
+                                       std::pair{"the other window's dialog", others.dialog},
+                                       std::pair{"the question asked elsewhere", Window(elsewhere)}})
+    {
+        SCOPED_TRACE(what);
+        if (window == nullptr)
+        {
+            ADD_FAILURE() << "closed";
+            continue;
+        }
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->isCurrentlyModal(false)) << "answered";
+    }
+    EXPECT_FALSE(answer.has_value()) << "answered " << answer.value_or(-1);
+    EXPECT_EQ(existing.loadFileAsString(), kept);
+
+    // Answered, each does what it would have done.
+    ASSERT_NE(others.question, nullptr);
+    ASSERT_NE(elsewhere, nullptr);
+    auto* overwrite = findButton(*others.question, "Overwrite");
+    auto* yes = findButton(*elsewhere, "Yes");
+    ASSERT_NE(overwrite, nullptr);
+    ASSERT_NE(yes, nullptr);
+    overwrite->triggerClick();
+    yes->triggerClick();
+    EXPECT_TRUE(
+        runMessageLoopUntil([&] { return existing.loadFileAsString() != kept && answer.has_value(); }));
+    EXPECT_EQ(answer.value_or(-1), 1);
+    EXPECT_TRUE(runMessageLoopUntil([&] { return others.dialog == nullptr && elsewhere == nullptr; }));
+    otherBar.reset();
 }
 } // namespace

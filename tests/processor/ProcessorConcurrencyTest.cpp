@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace grelvane::test;
@@ -91,4 +93,59 @@ TEST(ProcessorConcurrency, ParameterChangesMetersAnalyserAndLatencyCrossThreadsS
 
     // Whatever the last change, the host ends up told the engine's latency.
     EXPECT_TRUE(runMessageLoopUntil([&] { return p.getLatencySamples() == p.engine.getLatencySamples(); }));
+}
+
+// A host prepares the processor on a thread of its own and reads the latency
+// there, as hosts do after every prepare, and switches the oversampling
+// factor meanwhile; the processor passes those switches on from the message
+// thread. Both threads set the latency the host reads.
+TEST(ProcessorConcurrency, PreparingOnTheHostsThreadWhileTheMessageThreadPassesALatencyChangeOn)
+{
+    KSGrelvaneAudioProcessor p;
+    auto& oversample = param(p, "oversample");
+
+    // Counts the host's notices of a latency change, by the thread that gave them.
+    struct Notices final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                (juce::MessageManager::getInstance()->isThisTheMessageThread() ? onMessageThread : elsewhere)
+                    .fetch_add(1);
+        }
+        std::atomic<int> onMessageThread{0}, elsewhere{0};
+    } notices;
+    p.addListener(&notices);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> hostRead{0};
+    std::thread host(
+        [&]
+        {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                p.prepareToPlay(i % 2 == 0 ? 48000.0 : 96000.0, 256);
+                hostRead.store(p.getLatencySamples());
+                oversample.setValueNotifyingHost(oversample.convertTo0to1(static_cast<float>(i % 3)));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+
+    // At least half a second, and until both threads have told the host.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsed = [&] { return juce::Time::getMillisecondCounterHiRes() - start; };
+    while (elapsed() < 500.0 ||
+           ((notices.onMessageThread.load() < 5 || notices.elsewhere.load() < 5) && elapsed() < 20000.0))
+        runMessageLoopFor(5);
+
+    stop = true;
+    host.join();
+    EXPECT_GE(notices.onMessageThread.load(), 5);
+    EXPECT_GE(notices.elsewhere.load(), 5);
+    EXPECT_GE(hostRead.load(), 0);
+
+    // Whichever thread told the host last, it ends up told the engine's latency.
+    EXPECT_TRUE(runMessageLoopUntil([&] { return p.getLatencySamples() == p.engine.getLatencySamples(); }));
+    p.removeListener(&notices);
 }

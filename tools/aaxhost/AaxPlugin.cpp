@@ -261,7 +261,10 @@ bool AaxInstance::initialise(bool initialiseEffect, std::string& error)
                 std::vector<uint8_t>& block = privateBlocks.back();
                 context[field.index] = block.data();
                 if (field.kind == Kind::privateData)
+                {
+                    privateFields.push_back({field.index, field.size, privateBlocks.size() - 1});
                     parameters->ResetFieldData(static_cast<int32_t>(field.index), block.data(), field.size);
+                }
                 break;
             }
         }
@@ -277,6 +280,13 @@ AaxInstance::~AaxInstance()
         return;
     parameters->Uninitialize();
     parameters->Release();
+}
+
+void AaxInstance::resetPrivateData()
+{
+    for (const auto& field : privateFields)
+        parameters->ResetFieldData(static_cast<int32_t>(field.index), privateBlocks[field.block].data(),
+                                   field.size);
 }
 
 std::vector<ParameterInfo> AaxInstance::describeParameters() const

@@ -138,6 +138,11 @@ public:
     // be initialised again (the processing context stays).
     AAX_ResultCode uninitializeEffect();
 
+    // Sets the effect's private data up again, as a host does when it builds
+    // the instance's processing context anew, for the layout and rate its
+    // controller reports then (host().controller()).
+    void resetPrivateData();
+
     std::vector<ParameterInfo> describeParameters() const;
     // By identifier or full name; empty when there is none.
     std::string findParameter(const std::string& idOrName) const;
@@ -202,6 +207,13 @@ private:
     std::mutex postedLock;
     std::vector<Port> posted;
     std::vector<std::vector<uint8_t>> privateBlocks;
+    struct PrivateField
+    {
+        uint32_t index;
+        uint32_t size;
+        size_t block; // in privateBlocks
+    };
+    std::vector<PrivateField> privateFields;
 };
 
 // An editor the host opened: the effect's GUI object, initialised with the
