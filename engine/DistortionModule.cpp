@@ -28,9 +28,10 @@ float advance(DistortionModule::Smoother& smoother, std::size_t numSamples) noex
     return value;
 }
 
-// Calls processFrame(n, drive, mix, output) for each of the block's frames:
-// the smoothers advance once per frame, shared by the channels; settled, their
-// targets stand for the whole block.
+// Calls processFrame(n, drive, mix, output, settled) for each of the block's
+// frames: the smoothers advance once per frame, shared by the channels;
+// settled (a std::bool_constant, so that a loop may keep the values in
+// registers), their targets stand for the whole block.
 template <typename ProcessFrame>
 void forEachFrame(DistortionModule::Smoother& driveGain, DistortionModule::Smoother& mixAmount,
                   DistortionModule::Smoother& outputGain, std::size_t numSamples,
@@ -43,7 +44,7 @@ void forEachFrame(DistortionModule::Smoother& driveGain, DistortionModule::Smoot
             const float drive = driveGain.getNextValue();
             const float mix = mixAmount.getNextValue();
             const float output = outputGain.getNextValue();
-            processFrame(n, drive, mix, output);
+            processFrame(n, drive, mix, output, std::false_type{});
         }
     }
     else
@@ -52,7 +53,7 @@ void forEachFrame(DistortionModule::Smoother& driveGain, DistortionModule::Smoot
         const float mix = mixAmount.getTargetValue();
         const float output = outputGain.getTargetValue();
         for (std::size_t n = 0; n < numSamples; ++n)
-            processFrame(n, drive, mix, output);
+            processFrame(n, drive, mix, output, std::true_type{});
     }
 }
 } // namespace
@@ -234,7 +235,7 @@ void DistortionModule::processFrameLoop(float* const* channels, std::size_t numS
     integralKnown.fill(true);
     std::size_t midpointSteps = 0;
 
-    const auto processFrame = [&](std::size_t n, float drive, float mix, float output)
+    const auto processFrame = [&](std::size_t n, float drive, float mix, float output, auto /*settled*/)
     {
         for (int c = 0; c < numChannels; ++c)
         {
@@ -684,63 +685,45 @@ void DistortionModule::processStereoLoop(float* left, float* right, std::size_t 
         right[n] = lane1(out);
     };
 
-    // Frame by frame as forEachFrame() goes, the smoothers' settled values
-    // held in registers for the whole block.
-    const auto run = [&](auto settledTag) GRELVANE_ALWAYS_INLINE_LAMBDA
+    // Settled, the mix and the output gain are held in registers for the block.
+    const __m128 settledMix = _mm_set1_ps(mixAmount.getTargetValue());
+    const __m128 settledOutput = _mm_set1_ps(outputGain.getTargetValue());
+    const auto shape = [&](const Frame& frame, auto settled) GRELVANE_ALWAYS_INLINE_LAMBDA
     {
-        constexpr bool settled = decltype(settledTag)::value;
-        const float settledDrive = driveGain.getTargetValue();
-        const __m128 settledMix = _mm_set1_ps(mixAmount.getTargetValue());
-        const __m128 settledOutput = _mm_set1_ps(outputGain.getTargetValue());
-        const auto shape = [&](const Frame& frame) GRELVANE_ALWAYS_INLINE_LAMBDA
-        {
-            if constexpr (settled)
-                shapeFrame(frame, settledMix, settledOutput);
-            else
-                shapeFrame(frame, _mm_set1_ps(frame.mix), _mm_set1_ps(frame.output));
-        };
+        if constexpr (decltype(settled)::value)
+            shapeFrame(frame, settledMix, settledOutput);
+        else
+            shapeFrame(frame, _mm_set1_ps(frame.mix), _mm_set1_ps(frame.output));
+    };
 
-        // The last two filtered frames.
-        Frame older{};
-        Frame newer{};
-        for (std::size_t n = 0; n < numSamples; ++n)
-        {
-            float drive = settledDrive;
-            float mix = 0.0f;
-            float output = 0.0f;
-            if constexpr (!settled)
-            {
-                drive = driveGain.getNextValue();
-                mix = mixAmount.getNextValue();
-                output = outputGain.getNextValue();
-            }
-
-            const __m128 clean = n + Pipeline::lag < numSamples
-                                     ? bands.both(waiting, loadPair(left, right, n + Pipeline::lag), n)
-                                     : bands.highOnly(waiting, n);
-            __m128 equalised = clean;
-            if (studioTape)
-                equalised =
-                    _mm_setr_ps(static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean))),
-                                static_cast<float>(tapeEq[1].processSample(lane1(clean))), 0.0f, 0.0f);
-            const __m128 driven = _mm_mul_ps(equalised, _mm_set1_ps(drive));
-            if (n >= 2)
-                shape(older);
-            older = newer;
-            newer = {n, clean, driven, mix, output};
-        }
-        if (numSamples >= 2)
-            shape(older);
-        if (numSamples >= 1)
-            shape(newer);
+    // The last two filtered frames.
+    Frame older{};
+    Frame newer{};
+    const auto processFrame = [&](std::size_t n, float drive, float mix, float output, auto settled)
+                                  GRELVANE_ALWAYS_INLINE_LAMBDA
+    {
+        const __m128 clean = n + Pipeline::lag < numSamples
+                                 ? bands.both(waiting, loadPair(left, right, n + Pipeline::lag), n)
+                                 : bands.highOnly(waiting, n);
+        __m128 equalised = clean;
+        if (studioTape)
+            equalised = _mm_setr_ps(static_cast<float>(tapeEq[0].processSample(_mm_cvtss_f32(clean))),
+                                    static_cast<float>(tapeEq[1].processSample(lane1(clean))), 0.0f, 0.0f);
+        const __m128 driven = _mm_mul_ps(equalised, _mm_set1_ps(drive));
+        if (n >= 2)
+            shape(older, settled);
+        older = newer;
+        newer = {n, clean, driven, mix, output};
     };
 
     for (std::size_t n = 0; n < std::min(numSamples, Pipeline::lag); ++n)
         bands.lowOnly(waiting, loadPair(left, right, n), n);
-    if (driveGain.isSmoothing() || mixAmount.isSmoothing() || outputGain.isSmoothing())
-        run(std::false_type{});
-    else
-        run(std::true_type{});
+    forEachFrame(driveGain, mixAmount, outputGain, numSamples, processFrame);
+    // Each frame holds the mix and output gain it was given, settled or not.
+    if (numSamples >= 2)
+        shape(older, std::false_type{});
+    if (numSamples >= 1)
+        shape(newer, std::false_type{});
 
     if (!integralKnown)
         integralOfPrevious = lookup(previous, kinkedSteps);
